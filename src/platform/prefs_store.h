@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace lm {
+
+// The saved state: typed key-value preferences kept in an SQLite file, prefs.sqlite in the data folder.
+//
+// Everything is read into memory when the store opens, and reads are answered from memory. Writes change
+// memory at once and are staged; flush() commits everything staged in one transaction, and the destructor
+// flushes. A store file that cannot be opened or fails its integrity check is moved aside with a time
+// stamp (never overwritten) and the store starts empty. A failed commit keeps the writes staged so that
+// a later flush can retry. Problems are reported one line each on the log stream.
+//
+// Single-threaded: the game calls it from its main thread only.
+class PrefsStore {
+public:
+    enum class Kind { Int, Float, Text };
+
+    struct Entry {
+        std::string key;
+        Kind kind = Kind::Text;
+        std::string value;  // the value as text (floats in their shortest form that reads back exactly)
+        bool operator==(const Entry&) const = default;
+    };
+
+    static constexpr std::string_view kFileName = "prefs.sqlite";
+
+    // The user's preference folder (created if needed).
+    static std::filesystem::path defaultDataDir();
+
+    // Opens or creates dataDir/prefs.sqlite, creating the folder. The log stream receives the store's
+    // messages and must outlive the store.
+    explicit PrefsStore(std::filesystem::path dataDir, std::ostream& log = std::cerr);
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // A key that is absent, or holds a value of another kind, answers the default.
+    int getInt(std::string_view key, int def = 0) const;
+    float getFloat(std::string_view key, float def = 0) const;
+    std::string getString(std::string_view key, std::string_view def = "") const;
+    bool hasKey(std::string_view key) const;
+
+    // Creates or replaces the value (whatever kind it had before).
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Commits every staged write in one transaction. When that fails the reason goes to the log, the
+    // writes stay staged for the next flush, and the result is false.
+    bool flush();
+    bool hasStagedWrites() const { return clearAllStaged_ || !staged_.empty(); }
+
+    std::optional<Entry> entry(std::string_view key) const;
+    std::vector<Entry> entries() const;  // sorted by key
+
+    const std::filesystem::path& filePath() const { return file_; }
+
+    static std::string_view kindName(Kind kind);
+    static std::optional<Kind> kindFromName(std::string_view name);
+    static std::string formatFloat(float value);
+
+private:
+    // The alternative's index is the Kind.
+    using Value = std::variant<int, float, std::string>;
+    enum class OpenResult { Ready, Busy, Failed };
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+
+    template <class T>
+    const T* find(std::string_view key) const;
+    void stage(std::string_view key, Value value);
+
+    OpenResult openDatabase(bool loadValues, std::string& reason);
+    OpenResult attemptOpen(bool loadValues, bool& broken, std::string& reason);
+    bool moveAside(const std::string& reason, std::string& failure);
+    std::string loadValues(sqlite3* db);
+    std::string writeStaged();
+    bool commit(bool closing);
+    static Entry toEntry(const std::string& key, const Value& value);
+
+    std::filesystem::path dir_;
+    std::filesystem::path file_;
+    std::ostream& log_;
+    std::unique_ptr<sqlite3, DbCloser> db_;
+    // Set when the file could not be read at start for a passing reason (another program holding it):
+    // memory then holds defaults, so writing would overwrite saved values that were never loaded.
+    bool readOnlySession_ = false;
+    std::map<std::string, Value, std::less<>> values_;
+    std::map<std::string, std::optional<Value>, std::less<>> staged_;  // nullopt: delete the key
+    bool clearAllStaged_ = false;                                       // delete every row before the rest
+};
+
+}  // namespace lm

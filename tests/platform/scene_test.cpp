@@ -1,0 +1,136 @@
+// Scene objects, activity, hook order and templates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace lm {
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+struct Hooked : Component {
+    std::string id;
+    explicit Hooked(std::string i) : id(std::move(i)) {}
+    void wake() override { gLog->push_back(id + ".wake"); }
+    void sceneStart() override { gLog->push_back(id + ".start"); }
+    void update(float) override { gLog->push_back(id + ".update"); }
+    void afterUpdate() override { gLog->push_back(id + ".after"); }
+};
+
+// Shows another object during its update; the shown object starts next frame.
+struct Shower : Component {
+    SceneObject* target = nullptr;
+    void update(float) override {
+        if (target && !target->shownSelf()) target->show();
+    }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    std::vector<std::string> log;
+    Scene scene;
+    void SetUp() override { gLog = &log; }
+    void TearDown() override { gLog = nullptr; }
+};
+
+TEST_F(SceneTest, HooksRunInCreationOrderAndUpdateBeforeAfterUpdate) {
+    scene.create("A").add<Hooked>("a");
+    scene.create("B").add<Hooked>("b");
+    scene.wakePending();
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.wake", "b.wake", "a.start", "b.start", "a.update", "b.update",
+                                             "a.after", "b.after"}));
+}
+
+TEST_F(SceneTest, HiddenObjectsRunNoHookAndStartWhenFirstActive) {
+    SceneObject& parent = scene.create("Parent");
+    SceneObject& child = scene.create("Child", &parent);
+    child.add<Hooked>("c");
+    parent.hide();
+    EXPECT_FALSE(child.active());
+    EXPECT_TRUE(child.shownSelf());
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.wake"}));
+    parent.show();
+    EXPECT_TRUE(child.active());
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.wake", "c.start", "c.update", "c.after"}));
+}
+
+TEST_F(SceneTest, ObjectShownDuringUpdateStartsTheNextFrame) {
+    auto* shower = scene.create("Shower").add<Shower>();
+    SceneObject& late = scene.create("Late");
+    late.add<Hooked>("late");
+    late.hide();
+    shower->target = &late;
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"late.wake"}));
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"late.wake", "late.start", "late.update", "late.after"}));
+    EXPECT_EQ(scene.activeComponentCount(), 2u);
+}
+
+TEST_F(SceneTest, FindByNameChildrenAndComponentsOfAType) {
+    SceneObject& root = scene.create("Root");
+    SceneObject& a = scene.create("A", &root);
+    SceneObject& b = scene.create("B", &root);
+    b.add<Hooked>("b");
+    a.add<Hooked>("a");
+    EXPECT_EQ(scene.find("B"), &b);
+    EXPECT_EQ(scene.find("Nope"), nullptr);
+    EXPECT_THROW(scene.require("Nope"), std::runtime_error);
+    EXPECT_EQ(root.child(1), &b);
+    EXPECT_EQ(root.child(2), nullptr);
+    EXPECT_EQ(root.getInChildren<Hooked>()->id, "a");
+    a.hide();
+    std::vector<Hooked*> act;
+    scene.allActive(act);
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0]->id, "b");
+    EXPECT_EQ(scene.all<Hooked>().size(), 2u);
+}
+
+TEST_F(SceneTest, ChildPositionsFollowParentTransform) {
+    SceneObject& parent = scene.create("P");
+    SceneObject& child = scene.create("C", &parent);
+    parent.setPosition({10, 5, 0});
+    child.setLocalPosition({1, 0, 0});
+    EXPECT_FLOAT_EQ(child.position().x, 11);
+    parent.setLocalRotation(90);
+    EXPECT_NEAR(child.position().x, 10, 1e-5);
+    EXPECT_NEAR(child.position().y, 6, 1e-5);
+    child.setPosition({12, 5, 0});
+    EXPECT_NEAR(child.localPosition().x, 0, 1e-5);
+    EXPECT_NEAR(child.localPosition().y, -2, 1e-5);
+}
+
+TEST_F(SceneTest, TemplateCopiesAreNamedAfterTheTemplateAndWoken) {
+    Template t{"Short Plat", [](SceneObject& root) {
+                   root.tag = "Floor";
+                   root.add<Hooked>("plat");
+                   root.scene().create("Deco", &root);
+               }};
+    SceneObject& one = scene.instantiate(t);
+    SceneObject& two = scene.instantiate(t);
+    EXPECT_EQ(one.name(), "Short Plat 1");
+    EXPECT_EQ(two.name(), "Short Plat 2");
+    EXPECT_TRUE(two.nameContains("Short Plat"));
+    EXPECT_EQ(two.templateName(), "Short Plat");
+    EXPECT_EQ(two.childCount(), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"plat.wake", "plat.wake"}));
+}
+
+TEST_F(SceneTest, TimeScaleScalesFrameTimeAndLongFramesAreClamped) {
+    scene.time().timeScale = 0.5f;
+    scene.frame(1.0f / 60);
+    EXPECT_FLOAT_EQ(scene.time().deltaTime, 1.0f / 120);
+    scene.frame(3.0f);
+    EXPECT_FLOAT_EQ(scene.time().unscaledDeltaTime, 0.1f);
+    EXPECT_EQ(scene.time().frameCount, 2);
+}
+
+}  // namespace
+}  // namespace lm
