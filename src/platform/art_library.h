@@ -1,0 +1,45 @@
+#pragma once
+// The art: SVG files under assets/art/, known by their path without extension
+// ("character/body", "world0/platform_short"). Every sprite's size in world units is its SVG
+// canvas size over 100 px per unit, and its pivot is the canvas centre. The library reads the
+// sizes at start (cheap, no rasterising) so headless sessions know every sprite; a renderer
+// rasterises them once at the screen's pixel density and caches the textures.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/renderable.h"
+
+namespace lm {
+
+struct SpriteInfo {
+    std::string name;             // "character/body"
+    std::filesystem::path file;   // the SVG file
+    Vec2 sizeUnits;               // width and height in world units
+};
+
+class ArtLibrary {
+public:
+    static constexpr float kPixelsPerUnit = 100.0f;
+
+    // Indexes every .svg under the folder. Throws std::runtime_error naming the file when an SVG
+    // has no readable width and height.
+    void load(const std::filesystem::path& artDir);
+    // Looks a sprite up by name; -1 if there is none.
+    SpriteId find(std::string_view name) const;
+    // Like find, but throws std::runtime_error naming the sprite (for scene assembly).
+    SpriteId require(std::string_view name) const;
+    const SpriteInfo& info(SpriteId id) const { return sprites_[size_t(id)]; }
+    size_t size() const { return sprites_.size(); }
+    const std::filesystem::path& directory() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::vector<SpriteInfo> sprites_;
+    std::unordered_map<std::string, SpriteId> byName_;
+};
+
+}  // namespace lm

@@ -1,0 +1,41 @@
+#pragma once
+// An orthographic camera: it sees orthoSize world units above and below its centre, and as
+// much sideways as the viewport's aspect ratio gives. Shake moves only what is drawn.
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace lm {
+
+class Camera : public Component {
+public:
+    float orthoSize = 5;
+    bool enabled = true;
+    Color background{0.55f, 0.80f, 0.95f, 1};
+    int depth = 0;  // cameras draw in order of depth
+    float aspect = 16.0f / 9.0f;  // width over height of the viewport; set by the renderer
+
+    // World point to viewport coordinates: (0,0) bottom-left, (1,1) top-right of the view.
+    Vec3 worldToViewport(Vec3 world) const;
+    // The visible world rectangle.
+    float halfWidth() const { return orthoSize * aspect; }
+
+    // The render-only offset of the current shake.
+    Vec2 shakeOffset;
+};
+
+// One camera shake at a time per shaker: magnitude in world units, roughness in wobbles per
+// second, fade in and fade out in seconds. It writes the camera's render offset only.
+class CameraShaker : public Component {
+public:
+    Camera* camera = nullptr;
+    void shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);
+    bool shaking() const { return phase_ != Phase::Idle; }
+    void update(float dt) override;
+
+private:
+    enum class Phase { Idle, FadeIn, FadeOut };
+    Phase phase_ = Phase::Idle;
+    float magnitude_ = 0, roughness_ = 0, fadeIn_ = 0, fadeOut_ = 0, t_ = 0, level_ = 0, seed_ = 0;
+};
+
+}  // namespace lm
