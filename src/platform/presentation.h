@@ -31,3 +31,9 @@ public:
 };
 
 }  // namespace lm
+
+namespace lm {
+// Creates the presentation for a session: a window, renderer and sound device, or the headless
+// stand-ins (offscreen software rendering for screenshots, a silent mixer).
+std::unique_ptr<Presentation> createPresentation(Scene& scene, const PresentationOptions& options);
+}  // namespace lm
