@@ -1,0 +1,44 @@
+#pragma once
+// The seam between the renderer and what it draws over the world (the user interface, the ad
+// video, the loading cover), and the pointer events the window hands to the user interface.
+#include <cstdint>
+
+#include "platform/renderable.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace lm {
+
+// Rasterised art, owned by the renderer: a texture per sprite at the screen's pixel density.
+class SpriteTextures {
+public:
+    virtual ~SpriteTextures() = default;
+    // The sprite's texture (rasterised on first use and cached); nullptr if it cannot be drawn.
+    virtual SDL_Texture* texture(SpriteId id) = 0;
+};
+
+// Drawn after every camera, in increasing order; the target is the whole window in pixels.
+class Overlay {
+public:
+    virtual ~Overlay() = default;
+    virtual int overlayOrder() const { return 0; }
+    virtual void drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pixelWidth, int pixelHeight) = 0;
+};
+
+// A finger or the mouse. Coordinates are normalised to the window: (0,0) top-left, (1,1)
+// bottom-right. The mouse has id -1; fingers keep their own ids while they touch.
+struct PointerEvent {
+    enum class Kind : uint8_t { Down, Move, Up, Cancel } kind = Kind::Down;
+    int64_t id = -1;
+    float x = 0, y = 0;
+};
+
+class PointerSink {
+public:
+    virtual ~PointerSink() = default;
+    // Called by the window between frames; the sink applies them in the next frame's input step.
+    virtual void queuePointer(const PointerEvent& e) = 0;
+};
+
+}  // namespace lm
