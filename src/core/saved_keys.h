@@ -1,0 +1,79 @@
+#pragma once
+// The saved format: every preference key the game writes, and the encodings every owner of a key
+// shares. Flags are stored as the text "True" or "False" and read case-insensitively with
+// surrounding white space ignored; 64-bit values are decimal text; composite keys are a prefix
+// followed directly by an index or a mission name.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lm {
+
+class PrefsStore;
+
+namespace keys {
+// Wallet
+inline constexpr const char* totalCoinCount = "totalCoinCountSGKey";
+inline constexpr const char* totalGemCount = "totalGemCountSGKey";
+inline constexpr const char* totalTaffyCount = "totalTaffyCountSGKey";
+inline constexpr const char* candyPointsPrefix = "candyPointsKey";  // + world 0..4
+// Worlds
+inline constexpr const char* worldNumber = "worldNumberKey";
+inline constexpr const char* worldFlagsPrefix = "worldFlagsKey";  // + world 1..4
+// Clothing
+inline constexpr const char* maskFlagsPrefix = "maskFlagsKey";
+inline constexpr const char* maskSelected = "maskSelectedKey";
+inline constexpr const char* hatFlagsPrefix = "hatFlagsKey";
+inline constexpr const char* hatSelected = "hatSelectedKey";
+// Powerups
+inline constexpr const char* ghostFlagsPrefix = "ghostFlagsKey";
+inline constexpr const char* selectedGhost = "selectedGhostKey";
+// Customisation
+inline constexpr const char* skinSelected = "skinSelectedKey";
+inline constexpr const char* hairSelected = "hairSelectedKey";
+inline constexpr const char* eyesSelected = "eyesSelectedKey";
+inline constexpr const char* vipColorsFlag = "VIPColorsFlagKey";
+// Missions
+inline constexpr const char* missionOne = "missionOneKey";
+inline constexpr const char* missionTwo = "missionTwoKey";
+inline constexpr const char* missionThree = "missionThreeKey";
+inline constexpr const char* missionDaily = "missionDailyKey";
+inline constexpr const char* dailyMissionFlag = "dailyMissionFlagKey";
+inline constexpr const char* timeTillNextDayMission = "timeTillNextDayMissionKey";
+inline constexpr const char* timeSavedBootMission = "timeSavedBootMissionKey";
+inline constexpr const char* timeSavedSystemMission = "timeSavedSystemMissionKey";
+// Daily free reward
+inline constexpr const char* dailyRewardNumber = "dailyRewardNumberKey";
+inline constexpr const char* timeTillNextDayReward = "timeTillNextDayRewardKey";
+inline constexpr const char* timeSavedBootReward = "timeSavedBootRewardKey";
+inline constexpr const char* timeSavedSystemReward = "timeSavedSystemRewardKey";
+// Sound settings
+inline constexpr const char* soundFlag = "soundFlagKey";
+inline constexpr const char* worldMusicFlag = "worldMusicFlagKey";
+// First launch
+inline constexpr const char* firstTimeAppOpen = "firstTimeAppOpenKey";
+}  // namespace keys
+
+namespace saved {
+
+// "True" / "False", the standard capitalised text of a boolean.
+const char* flagText(bool value);
+// Case-insensitive "true"/"false" with surrounding white space ignored; anything else gives
+// `fallback` (the key's default).
+bool parseFlag(std::string_view text, bool fallback);
+// Decimal digits of a signed 64-bit integer; anything else gives `fallback`.
+int64_t parseLong(std::string_view text, int64_t fallback);
+std::string longText(int64_t value);
+
+// A prefix followed directly by a decimal index (no separator, no leading zeros) or a name.
+std::string composite(std::string_view prefix, int index);
+std::string composite(std::string_view prefix, std::string_view name);
+
+// Typed access through the encodings. Writes do not flush: callers flush after their group.
+bool getFlag(const PrefsStore& store, std::string_view key, bool def);
+void setFlag(PrefsStore& store, std::string_view key, bool value);
+int64_t getLong(const PrefsStore& store, std::string_view key);  // absent: 0
+void setLong(PrefsStore& store, std::string_view key, int64_t value);
+
+}  // namespace saved
+}  // namespace lm
