@@ -5,10 +5,14 @@
 
 #include <charconv>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace lm {
 
@@ -39,10 +43,17 @@ Statement prepare(sqlite3* db, const char* sql, int& rc) {
     return Statement(raw);
 }
 
-// Runs a statement that returns no rows; on failure returns sqlite's message.
+// SQLite's message for the last failure, with the system's reason when there is one.
+std::string errorText(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    if (const int err = sqlite3_system_errno(db); err != 0) text += std::string(": ") + std::strerror(err);
+    return text;
+}
+
+// Runs a statement that returns no rows; on failure returns the reason.
 std::string exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return {};
-    return sqlite3_errmsg(db);
+    return errorText(db);
 }
 
 std::string timeStamp() {
@@ -239,6 +250,8 @@ PrefsStore::OpenResult PrefsStore::attemptOpen(bool loadValues, bool& broken, st
     std::unique_ptr<sqlite3, DbCloser> db(raw);
     if (rc != SQLITE_OK) {
         reason = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        if (!existed && access(dir_.c_str(), W_OK) != 0)
+            reason = "the folder is not writable: " + std::string(std::strerror(errno));
         broken = existed;  // a file is there but cannot be opened; otherwise it cannot be created
         return OpenResult::Failed;
     }
@@ -399,7 +412,7 @@ std::string PrefsStore::writeStaged() {
     int rc = SQLITE_OK;
     Statement upsert = prepare(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", rc);
     Statement remove = prepare(db, "DELETE FROM prefs WHERE key = ?1", rc);
-    if (failure.empty() && (!upsert || !remove)) failure = sqlite3_errmsg(db);
+    if (failure.empty() && (!upsert || !remove)) failure = errorText(db);
 
     for (auto it = staged_.begin(); failure.empty() && it != staged_.end(); ++it) {
         const std::string& key = it->first;
@@ -419,7 +432,7 @@ std::string PrefsStore::writeStaged() {
                 sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             }
         }
-        if (sqlite3_step(statement) != SQLITE_DONE) failure = sqlite3_errmsg(db);
+        if (sqlite3_step(statement) != SQLITE_DONE) failure = errorText(db);
     }
     upsert.reset();
     remove.reset();
