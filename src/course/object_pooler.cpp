@@ -1,0 +1,129 @@
+#include "course/object_pooler.h"
+
+namespace lm {
+
+namespace {
+constexpr double kDisableDelaySec = 1.0;
+constexpr int kDistinctDraws = 20;
+
+int countActive(const std::vector<SceneObject*>& list) {
+    int n = 0;
+    for (auto* o : list) n += o->active() ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+SceneObject& makePooledCopy(Scene& scene, const Template& t) {
+    SceneObject& copy = scene.instantiate(t);
+    copy.pooledCopy = true;
+    return copy;
+}
+
+SceneObject* firstFree(const std::vector<SceneObject*>& list) {
+    for (auto* o : list)
+        if (!o->active()) return o;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- ObjectPooler
+
+void ObjectPooler::sceneStart() {
+    pooledObjects.clear();
+    if (!pooledObject) return;
+    pooledObjects.reserve(size_t(pooldAmount) * 2);
+    for (int i = 0; i < pooldAmount; ++i) pooledObjects.push_back(&makePooledCopy(scene(), *pooledObject));
+    invokeLater("disableObjs", kDisableDelaySec, [this] { disableObjs(); });
+}
+
+void ObjectPooler::disableObjs() {
+    for (auto* o : pooledObjects) o->hide();
+}
+
+SceneObject* ObjectPooler::makeCopy() {
+    SceneObject& copy = makePooledCopy(scene(), *pooledObject);
+    copy.hide();
+    pooledObjects.push_back(&copy);
+    return &copy;
+}
+
+SceneObject* ObjectPooler::GetPooledObject() {
+    if (SceneObject* free = firstFree(pooledObjects)) return free;
+    return pooledObject ? makeCopy() : nullptr;
+}
+
+int ObjectPooler::activeCount() const { return countActive(pooledObjects); }
+
+void ObjectPooler::fields(Fields& f) {
+    std::string templateName = pooledObject ? pooledObject->name : "";
+    f("pooledObject", templateName);
+    f("pooldAmount", pooldAmount, Data);
+    int size = int(pooledObjects.size()), active = activeCount();
+    f("size", size);
+    f("active", active);
+}
+
+// ---------------------------------------------------------------- ObjectsPooler
+
+void ObjectsPooler::sceneStart() {
+    selectedObject = 0;
+    pooledObjects.assign(pooledObject.size(), {});
+    for (size_t t = 0; t < pooledObject.size(); ++t) {
+        pooledObjects[t].reserve(size_t(pooldAmount) * 2);
+        for (int i = 0; i < pooldAmount; ++i) pooledObjects[t].push_back(&makePooledCopy(scene(), *pooledObject[t]));
+    }
+    invokeLater("disableObjs", kDisableDelaySec, [this] { disableObjs(); });
+}
+
+void ObjectsPooler::disableObjs() {
+    for (auto& list : pooledObjects)
+        for (size_t i = 0; i < list.size() && int(i) < pooldAmount; ++i) list[i]->hide();
+}
+
+SceneObject* ObjectsPooler::makeCopy(size_t t) {
+    SceneObject& copy = makePooledCopy(scene(), *pooledObject[t]);
+    copy.hide();
+    pooledObjects[t].push_back(&copy);
+    return &copy;
+}
+
+SceneObject* ObjectsPooler::GetPooledObject() {
+    if (pooledObject.empty()) return nullptr;
+    const int n = int(pooledObject.size());
+    if (pooledObjects.size() != pooledObject.size()) pooledObjects.resize(pooledObject.size());
+    for (int i = 0; i < kDistinctDraws; ++i) {
+        int draw = scene().random().rangeInt(0, n);
+        if (draw != selectedObject) {
+            selectedObject = draw;
+            break;
+        }
+    }
+    if (selectedObject < 0 || selectedObject >= n) selectedObject = 0;
+    auto& list = pooledObjects[size_t(selectedObject)];
+    if (SceneObject* free = firstFree(list)) return free;
+    return makeCopy(size_t(selectedObject));
+}
+
+int ObjectsPooler::totalSize() const {
+    int n = 0;
+    for (auto& l : pooledObjects) n += int(l.size());
+    return n;
+}
+
+int ObjectsPooler::activeCount() const {
+    int n = 0;
+    for (auto& l : pooledObjects) n += countActive(l);
+    return n;
+}
+
+void ObjectsPooler::fields(Fields& f) {
+    std::vector<std::string> names;
+    for (auto* t : pooledObject) names.push_back(t ? t->name : "");
+    f("pooledObject", names);
+    f("pooldAmount", pooldAmount, Data);
+    f("selectedObject", selectedObject);
+    int size = totalSize(), active = activeCount();
+    f("size", size);
+    f("active", active);
+}
+
+}  // namespace lm
