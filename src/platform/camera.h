@@ -1,6 +1,8 @@
 #pragma once
 // An orthographic camera: it sees orthoSize world units above and below its centre, and as
 // much sideways as the viewport's aspect ratio gives. Shake moves only what is drawn.
+#include <cstdint>
+
 #include "platform/math.h"
 #include "platform/scene.h"
 
@@ -23,19 +25,28 @@ public:
     Vec2 shakeOffset;
 };
 
-// One camera shake at a time per shaker: magnitude in world units, roughness in wobbles per
-// second, fade in and fade out in seconds. It writes the camera's render offset only.
+// One camera shake at a time per shaker: a magnitude (the offset reaches magnitude ×
+// offsetPerMagnitude world units), roughness in wobbles per second, fade in and fade out in
+// seconds of game time. It writes the camera's render offset only; the camera's object never
+// moves. The wobble is smooth noise that is the same in every session. A shake started while
+// one runs takes over at the current strength.
 class CameraShaker : public Component {
 public:
-    Camera* camera = nullptr;
+    Camera* camera = nullptr;  // the camera on the same object when left empty
+    float offsetPerMagnitude = 0.12f;
     void shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);
     bool shaking() const { return phase_ != Phase::Idle; }
+    // Ends the shake at once and clears the offset (also when the object is hidden).
+    void stop();
+    float strength() const { return level_; }  // 0 to 1 along the fades
     void update(float dt) override;
+    void activeChanged(bool nowActive) override;
 
 private:
     enum class Phase { Idle, FadeIn, FadeOut };
     Phase phase_ = Phase::Idle;
     float magnitude_ = 0, roughness_ = 0, fadeIn_ = 0, fadeOut_ = 0, t_ = 0, level_ = 0, seed_ = 0;
+    uint32_t shakes_ = 0;
 };
 
 }  // namespace lm

@@ -1,22 +1,34 @@
 #include "platform/presentation.h"
 
+#include "platform/sdl_presentation.h"
+
 namespace lm {
 
-namespace {
-// Until the renderer exists: no window, no pictures.
-class NoPresentation final : public Presentation {
-public:
-    bool pumpEvents() override { return true; }
-    bool saveScreenshot(const std::filesystem::path&, std::string& error) override {
-        error = "no renderer in this build";
-        return false;
-    }
-    void present() override {}
-};
-}  // namespace
+void Presentation::addLoadStep(std::string label, std::function<void()> step, float weight) {
+    loadSteps_.push_back({std::move(label), std::move(step), weight > 0 ? weight : 0});
+}
 
-std::unique_ptr<Presentation> createPresentation(Scene&, const PresentationOptions&) {
-    return std::make_unique<NoPresentation>();
+void Presentation::finishLoading() {
+    std::vector<LoadStep> steps = std::move(loadSteps_);
+    loadSteps_.clear();
+    beforeLoading(steps);
+    // A step may add further steps; they run after the ones already there.
+    while (!steps.empty()) {
+        float total = 0, done = 0;
+        for (const auto& s : steps) total += s.weight;
+        for (auto& s : steps) {
+            loadProgress(total > 0 ? done / total : 0, s.label);
+            if (s.run) s.run();
+            done += s.weight;
+        }
+        steps = std::move(loadSteps_);
+        loadSteps_.clear();
+    }
+    loadProgress(1, {});
+}
+
+std::unique_ptr<Presentation> createPresentation(Scene& scene, const PresentationOptions& options) {
+    return std::make_unique<SdlPresentation>(scene, options);
 }
 
 }  // namespace lm

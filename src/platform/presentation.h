@@ -2,8 +2,10 @@
 // The window, the renderer, the user interface's pointer input and the sound device, behind one
 // object that the program creates for a windowed or a headless session.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/scene.h"
 
@@ -21,6 +23,16 @@ struct PresentationOptions {
 class Presentation {
 public:
     virtual ~Presentation() = default;
+
+    // Work done once at launch (rasterising the art, making the sounds): steps run in the order
+    // they were added when finishLoading() is called. Windowed, a loading cover with a progress
+    // bar is shown and brought up to date between steps (the art's own steps come first);
+    // headless, the steps just run. A step's weight is its share of the bar relative to the
+    // others. An exception from a step ends the loading and propagates.
+    void addLoadStep(std::string label, std::function<void()> step, float weight = 1);
+    void finishLoading();
+    size_t pendingLoadSteps() const { return loadSteps_.size(); }
+
     // Reads the window's events into the scene's input and the user interface. Returns false once
     // the window has been closed. Headless sessions have no events and always return true.
     virtual bool pumpEvents() = 0;
@@ -28,6 +40,20 @@ public:
     virtual bool saveScreenshot(const std::filesystem::path& file, std::string& error) = 0;
     // Shows the rendered frame (windowed); waits for vsync.
     virtual void present() = 0;
+
+protected:
+    struct LoadStep {
+        std::string label;
+        std::function<void()> run;
+        float weight = 1;
+    };
+    // Called before the steps run (a windowed session adds its art steps in front).
+    virtual void beforeLoading(std::vector<LoadStep>& steps) {}
+    // Called before each step and once at the end with done = 1.
+    virtual void loadProgress(float done, const std::string& nextLabel) {}
+
+private:
+    std::vector<LoadStep> loadSteps_;
 };
 
 }  // namespace lm

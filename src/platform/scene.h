@@ -281,6 +281,8 @@ public:
     bool invokePending(const Component& owner, std::string_view name) const;
 
     size_t activeComponentCount() const { return activeList_.size(); }
+    // Every active component, in creation order (the renderer walks it to find what draws).
+    const std::vector<Component*>& activeComponents() const { return activeList_; }
 
 private:
     friend class SceneObject;

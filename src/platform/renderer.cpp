@@ -1,0 +1,213 @@
+#include "platform/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/art_library.h"
+#include "platform/camera.h"
+
+namespace lm {
+
+namespace {
+uint8_t channel(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+}  // namespace
+
+Renderer::Renderer(const ArtLibrary& art) : art_(art) {
+    items_.items().reserve(1024);
+    order_.reserve(1024);
+    cameras_.reserve(4);
+    overlays_.reserve(16);
+    overlayOrder_.reserve(16);
+}
+
+Renderer::~Renderer() { dropTextures(); }
+
+void Renderer::setTarget(SDL_Renderer* target) {
+    if (target == target_) return;
+    dropTextures();
+    target_ = target;
+    if (target_) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(target_, &w, &h);
+        rasterScale_ = std::max(0.05f, float(h) / kRasterReferenceHeight);
+    }
+}
+
+void Renderer::dropTextures() {
+    for (auto& e : entries_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+}
+
+void Renderer::updateRasterScale(int outputHeight) {
+    float wanted = std::max(0.05f, float(outputHeight) / kRasterReferenceHeight);
+    // Small changes keep the textures; a window going fullscreen makes them again.
+    if (std::fabs(wanted / rasterScale_ - 1.0f) > 0.2f) {
+        dropTextures();
+        rasterScale_ = wanted;
+    }
+}
+
+void Renderer::addOverlay(Overlay* overlay) {
+    if (overlay && std::find(overlays_.begin(), overlays_.end(), overlay) == overlays_.end())
+        overlays_.push_back(overlay);
+}
+
+void Renderer::removeOverlay(Overlay* overlay) {
+    overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), overlay), overlays_.end());
+}
+
+Renderer::Entry* Renderer::entry(SpriteId id) {
+    if (!target_ || id < 0 || size_t(id) >= art_.size()) return nullptr;
+    if (entries_.size() < art_.size()) entries_.resize(art_.size());
+    Entry& e = entries_[size_t(id)];
+    if (e.texture || e.failed) return &e;
+
+    const SpriteInfo& info = art_.info(id);
+    int w = std::max(1, int(std::ceil(info.sizeUnits.x * ArtLibrary::kPixelsPerUnit * rasterScale_)));
+    int h = std::max(1, int(std::ceil(info.sizeUnits.y * ArtLibrary::kPixelsPerUnit * rasterScale_)));
+    SDL_Surface* surface = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromFile(info.file.string().c_str(), "rb")) {
+        surface = IMG_LoadSizedSVG_RW(rw, w, h);
+        SDL_RWclose(rw);
+    }
+    if (surface) {
+        e.texture = SDL_CreateTextureFromSurface(target_, surface);
+        e.width = surface->w;
+        e.height = surface->h;
+        SDL_FreeSurface(surface);
+    }
+    if (!e.texture) {
+        e.failed = true;
+        std::fprintf(stderr, "lollimere: cannot draw art file %s: %s\n", info.file.string().c_str(), SDL_GetError());
+        return &e;
+    }
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    return &e;
+}
+
+SDL_Texture* Renderer::texture(SpriteId id) {
+    Entry* e = entry(id);
+    return e ? e->texture : nullptr;
+}
+
+size_t Renderer::prepareTextures(SpriteId first, size_t count) {
+    size_t failed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        Entry* e = entry(SpriteId(size_t(first) + i));
+        if (!e || !e->texture) ++failed;
+    }
+    return failed;
+}
+
+void Renderer::onRender(Scene& scene) {
+    if (drawEveryFrame) renderFrame(scene);
+}
+
+void Renderer::collect(Scene& scene) {
+    items_.clear();
+    for (Component* c : scene.activeComponents())
+        if (auto* r = dynamic_cast<const Renderable*>(c)) r->draw(items_);
+    auto& items = items_.items();
+    order_.resize(items.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&items](uint32_t a, uint32_t b) {
+        const DrawItem& x = items[a];
+        const DrawItem& y = items[b];
+        if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
+        if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
+        return a < b;
+    });
+}
+
+void Renderer::renderFrame(Scene& scene) {
+    stats_ = {};
+    if (!target_) return;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(target_, &outW, &outH);
+    if (outW <= 0 || outH <= 0) return;
+    updateRasterScale(outH);
+
+    cameras_.clear();
+    for (Camera* cam : scene.all<Camera>())
+        if (cam->enabled && cam->active()) cameras_.push_back(cam);
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    SDL_RenderSetClipRect(target_, nullptr);
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    Color bg = cameras_.empty() ? Color{0, 0, 0, 1} : cameras_.front()->background;
+    SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+    SDL_RenderClear(target_);
+
+    if (!cameras_.empty()) {
+        collect(scene);
+        stats_.items = items_.items().size();
+        for (Camera* cam : cameras_) {
+            cam->aspect = float(outW) / float(outH);
+            drawThrough(*cam, outW, outH);
+        }
+        stats_.cameras = cameras_.size();
+    }
+
+    // Overlays, in order; insertion sort keeps equal orders in the order they were added.
+    overlayOrder_.assign(overlays_.begin(), overlays_.end());
+    for (size_t i = 1; i < overlayOrder_.size(); ++i)
+        for (size_t j = i; j > 0 && overlayOrder_[j]->overlayOrder() < overlayOrder_[j - 1]->overlayOrder(); --j)
+            std::swap(overlayOrder_[j], overlayOrder_[j - 1]);
+    for (Overlay* o : overlayOrder_) {
+        SDL_RenderSetClipRect(target_, nullptr);
+        SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+        o->drawOverlay(target_, *this, outW, outH);
+    }
+    stats_.overlays = overlayOrder_.size();
+}
+
+void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
+    if (!(cam.orthoSize > 0)) return;
+    const Vec2 centre = cam.object().position().xy() + cam.shakeOffset;
+    const float ppu = float(outH) / (2.0f * cam.orthoSize);  // screen pixels per world unit
+    const float halfW = 0.5f * float(outW), halfH = 0.5f * float(outH);
+    const auto& items = items_.items();
+
+    for (uint32_t index : order_) {
+        const DrawItem& d = items[index];
+        if (d.sprite < 0 || size_t(d.sprite) >= art_.size() || d.color.a <= 0 || d.fillX <= 0) continue;
+        const Vec2 size = art_.info(d.sprite).sizeUnits;
+        const float w = size.x * std::fabs(d.scale.x) * ppu;  // the whole sprite, before the fill
+        const float h = size.y * std::fabs(d.scale.y) * ppu;
+        if (w <= 0 || h <= 0) continue;
+        const float sx = halfW + (d.position.x - centre.x) * ppu;
+        const float sy = halfH - (d.position.y - centre.y) * ppu;
+        // Rough visibility: the circle around the sprite against the screen.
+        const float radius = 0.5f * std::sqrt(w * w + h * h);
+        if (sx + radius < 0 || sx - radius > float(outW) || sy + radius < 0 || sy - radius > float(outH)) continue;
+
+        Entry* e = entry(d.sprite);
+        if (!e || !e->texture) continue;
+        const float fill = std::min(1.0f, d.fillX);
+        const bool mirrorX = d.scale.x < 0, mirrorY = d.scale.y < 0;
+        SDL_Rect src{0, 0, std::max(1, int(std::lround(float(e->width) * fill))), e->height};
+        const float fw = w * fill;
+        // The filled part starts at the sprite's own left edge, which a mirrored sprite shows on the right.
+        SDL_FRect dst{mirrorX ? sx + 0.5f * w - fw : sx - 0.5f * w, sy - 0.5f * h, fw, h};
+        SDL_FPoint pivot{mirrorX ? fw - 0.5f * w : 0.5f * w, 0.5f * h};
+        int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+
+        SDL_SetTextureColorMod(e->texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));
+        SDL_SetTextureAlphaMod(e->texture, channel(d.color.a));
+        if (d.rotation == 0 && flip == 0) {
+            SDL_RenderCopyF(target_, e->texture, &src, &dst);  // the software renderer's fast path
+        } else {
+            // World rotation is counter-clockwise; SDL turns clockwise on a screen whose y points down.
+            SDL_RenderCopyExF(target_, e->texture, &src, &dst, -double(d.rotation), &pivot, SDL_RendererFlip(flip));
+        }
+        ++stats_.drawn;
+    }
+}
+
+}  // namespace lm

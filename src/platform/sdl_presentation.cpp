@@ -1,0 +1,248 @@
+#include "platform/sdl_presentation.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/overlay.h"
+
+namespace lm {
+
+namespace {
+
+const ArtLibrary* resolveArt(Scene& scene, const PresentationOptions& options, std::unique_ptr<ArtLibrary>& own) {
+    if (const ArtLibrary* art = scene.service<ArtLibrary>()) return art;
+    own = std::make_unique<ArtLibrary>();
+    if (!options.assetDir.empty()) own->load(options.assetDir / "art");
+    scene.provide<ArtLibrary>(own.get());
+    return own.get();
+}
+
+constexpr size_t kArtStepSize = 8;  // sprites rasterised between two looks at the window
+
+}  // namespace
+
+SdlPresentation::SdlPresentation(Scene& scene, const PresentationOptions& options)
+    : scene_(scene),
+      options_(options),
+      headless_(options.headless),
+      art_(resolveArt(scene, options, ownArt_)),
+      renderer_(*art_) {
+    if (!headless_) {
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+        videoStarted_ = true;
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_) {
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!sdlRenderer_) {
+            std::string why = SDL_GetError();
+            if (window_) SDL_DestroyWindow(window_);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            throw std::runtime_error("cannot open the game's window: " + why);
+        }
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        renderer_.setTarget(sdlRenderer_);
+        renderer_.drawEveryFrame = true;
+        cover_ = std::make_unique<LoadingCover>(options.fontPath, art_);
+    }
+    scene_.addSubsystem(&renderer_);
+    scene_.provide<Renderer>(&renderer_);
+    scene_.provide<Presentation>(this);
+}
+
+SdlPresentation::~SdlPresentation() {
+    scene_.removeSubsystem(&renderer_);
+    if (scene_.service<Renderer>() == &renderer_) scene_.provide<Renderer>(nullptr);
+    if (scene_.service<Presentation>() == this) scene_.provide<Presentation>(nullptr);
+    if (ownArt_ && scene_.service<ArtLibrary>() == ownArt_.get()) scene_.provide<ArtLibrary>(nullptr);
+    // Textures belong to the SDL renderer: drop them before it goes.
+    renderer_.setTarget(nullptr);
+    cover_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (offscreen_) SDL_FreeSurface(offscreen_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlPresentation::ensureOffscreen() {
+    if (sdlRenderer_) return;
+    offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!offscreen_) return;
+    sdlRenderer_ = SDL_CreateSoftwareRenderer(offscreen_);
+    if (!sdlRenderer_) {
+        SDL_FreeSurface(offscreen_);
+        offscreen_ = nullptr;
+        return;
+    }
+    renderer_.setTarget(sdlRenderer_);
+}
+
+bool SdlPresentation::pumpEvents() {
+    if (headless_) return true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    return !closed_;
+}
+
+bool SdlPresentation::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlPresentation::sendPointer(int kind, int64_t id, float x, float y) {
+    if (PointerSink* sink = scene_.service<PointerSink>())
+        sink->queuePointer({PointerEvent::Kind(kind), id, std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)});
+}
+
+void SdlPresentation::cancelPointers() {
+    if (mouseDown_) sendPointer(int(PointerEvent::Kind::Cancel), -1, 0, 0);
+    for (size_t i = 0; i < fingerCount_; ++i) sendPointer(int(PointerEvent::Kind::Cancel), fingers_[i], 0, 0);
+    mouseDown_ = false;
+    fingerCount_ = 0;
+}
+
+void SdlPresentation::handleEvent(const SDL_Event& e) {
+    using Kind = PointerEvent::Kind;
+    switch (e.type) {
+        case SDL_QUIT: closed_ = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                closed_ = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                scene_.input().releaseAll();
+                cancelPointers();
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const bool down = e.type == SDL_KEYDOWN;
+            SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_F11) {
+                if (down && window_) SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                break;
+            }
+            if (key == SDLK_AC_BACK) key = SDLK_ESCAPE;
+            scene_.input().queueKey(key, down);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            // Touches also arrive as mouse events; they are taken from the finger events instead.
+            const bool motion = e.type == SDL_MOUSEMOTION;
+            if ((motion ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID) break;
+            if (!motion && e.button.button != SDL_BUTTON_LEFT) break;
+            int w = 1, h = 1;
+            if (window_) SDL_GetWindowSize(window_, &w, &h);
+            const float x = float(motion ? e.motion.x : e.button.x) / float(std::max(1, w));
+            const float y = float(motion ? e.motion.y : e.button.y) / float(std::max(1, h));
+            if (motion) {
+                if (mouseDown_) sendPointer(int(Kind::Move), -1, x, y);
+            } else if (e.type == SDL_MOUSEBUTTONDOWN) {
+                mouseDown_ = true;
+                sendPointer(int(Kind::Down), -1, x, y);
+            } else if (mouseDown_) {
+                mouseDown_ = false;
+                sendPointer(int(Kind::Up), -1, x, y);
+            }
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const int64_t id = e.tfinger.fingerId;
+            auto* end = fingers_.begin() + fingerCount_;
+            auto* held = std::find(fingers_.begin(), end, id);
+            if (e.type == SDL_FINGERDOWN) {
+                if (held == end && fingerCount_ < fingers_.size()) fingers_[fingerCount_++] = id;
+                sendPointer(int(Kind::Down), id, e.tfinger.x, e.tfinger.y);
+            } else if (held == end) {
+                break;  // a finger that went down before the window had focus
+            } else if (e.type == SDL_FINGERMOTION) {
+                sendPointer(int(Kind::Move), id, e.tfinger.x, e.tfinger.y);
+            } else {
+                *held = fingers_[--fingerCount_];
+                sendPointer(int(Kind::Up), id, e.tfinger.x, e.tfinger.y);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+bool SdlPresentation::saveScreenshot(const std::filesystem::path& file, std::string& error) {
+    if (headless_) ensureOffscreen();
+    if (!sdlRenderer_) {
+        error = std::string("no renderer for the screenshot: ") + SDL_GetError();
+        return false;
+    }
+    renderer_.renderFrame(scene_);
+    SDL_RenderFlush(sdlRenderer_);
+    SDL_Surface* shot = offscreen_;
+    SDL_Surface* read = nullptr;
+    if (!shot) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+        read = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        if (!read || SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGB888, read->pixels, read->pitch) != 0) {
+            error = std::string("cannot read the window's pixels: ") + SDL_GetError();
+            if (read) SDL_FreeSurface(read);
+            return false;
+        }
+        shot = read;
+    }
+    bool ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
+    if (!ok) error = "cannot write the screenshot " + file.string() + ": " + IMG_GetError();
+    if (read) SDL_FreeSurface(read);
+    return ok;
+}
+
+void SdlPresentation::present() {
+    if (headless_ || !sdlRenderer_) return;
+    SDL_RenderPresent(sdlRenderer_);
+    if (vsync_) return;
+    // Without vsync, hold the frame rate at the target instead of spinning.
+    const int fps = std::max(1, scene_.time().targetFrameRate);
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t period = frequency / uint64_t(fps);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (lastPresent_ != 0 && now - lastPresent_ < period) {
+        SDL_Delay(uint32_t((period - (now - lastPresent_)) * 1000 / frequency));
+    }
+    lastPresent_ = SDL_GetPerformanceCounter();
+}
+
+void SdlPresentation::beforeLoading(std::vector<LoadStep>& steps) {
+    if (headless_) return;  // headless sessions rasterise only what a screenshot shows
+    std::vector<LoadStep> art;
+    for (size_t first = 0; first < art_->size(); first += kArtStepSize) {
+        size_t count = std::min(kArtStepSize, art_->size() - first);
+        art.push_back({"art", [this, first, count] { renderer_.prepareTextures(SpriteId(first), count); }, 1});
+    }
+    steps.insert(steps.begin(), std::make_move_iterator(art.begin()), std::make_move_iterator(art.end()));
+}
+
+void SdlPresentation::loadProgress(float done, const std::string&) {
+    if (headless_ || !cover_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    // Redraw at most about thirty times a second; vsync would otherwise slow the loading down.
+    const uint64_t now = SDL_GetTicks64();
+    if (done > 0 && done < 1 && now - lastCoverDraw_ < 33) return;
+    lastCoverDraw_ = now;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    cover_->progress = done;
+    cover_->draw(sdlRenderer_, &renderer_, w, h);
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+}  // namespace lm

@@ -1,0 +1,625 @@
+// Rendering: headless screenshots of small scenes, read back pixel by pixel; the window's
+// events under SDL's dummy video driver; load steps and the loading cover.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/art_fixture.h"
+#include "platform/art_library.h"
+#include "platform/camera.h"
+#include "platform/loading_cover.h"
+#include "platform/presentation.h"
+#include "platform/renderer.h"
+#include "platform/sdl_presentation.h"
+#include "platform/sprite_renderer.h"
+
+namespace lm {
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool near(Rgb o, int tolerance = 3) const {
+        return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance && std::abs(b - o.b) <= tolerance;
+    }
+};
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+constexpr Rgb kBackground{32, 64, 96};
+
+// A picture read back from a PNG.
+class Picture {
+public:
+    explicit Picture(const std::filesystem::path& file) {
+        if (SDL_Surface* raw = IMG_Load(file.string().c_str())) {
+            s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB888, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Picture() {
+        if (s_) SDL_FreeSurface(s_);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    bool ok() const { return s_ != nullptr; }
+    int width() const { return s_->w; }
+    int height() const { return s_->h; }
+    Rgb at(int x, int y) const {
+        uint32_t p = static_cast<const uint32_t*>(s_->pixels)[size_t(y) * size_t(s_->pitch / 4) + size_t(x)];
+        return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+    }
+    // The pixel that shows world point (x, y) through a camera at the origin with orthoSize 5.
+    Rgb world(float x, float y) const { return at(int(640 + x * 72), int(360 - y * 72)); }
+    size_t countNot(Rgb c) const {
+        size_t n = 0;
+        for (int y = 0; y < s_->h; ++y)
+            for (int x = 0; x < s_->w; ++x) n += at(x, y).near(c, 0) ? 0 : 1;
+        return n;
+    }
+
+private:
+    SDL_Surface* s_ = nullptr;
+};
+
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Where screenshots go: kept after the run so they can be looked at.
+std::filesystem::path shotPath(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / "lollimere-render-test";
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    test::TempArtDir dir;
+    ArtLibrary art;
+    Scene scene;
+    std::unique_ptr<Presentation> presentation;
+    Camera* camera = nullptr;
+
+    void SetUp() override {
+        dir.solid("white.svg", 100, 100);
+        dir.write("split.svg",
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                  "<rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" fill=\"#FF0000\"/>"
+                  "<rect x=\"100\" y=\"0\" width=\"100\" height=\"100\" fill=\"#0000FF\"/></svg>");
+        dir.solid("shapes/wide.svg", 200, 50);
+        art.load(dir.path());
+        scene.provide<ArtLibrary>(&art);
+        presentation = createPresentation(scene, PresentationOptions{});
+        SceneObject& cam = scene.create("MainCamera");
+        cam.setPosition({0, 0, -10});
+        camera = cam.add<Camera>();
+        camera->orthoSize = 5;
+        camera->background = {32 / 255.0f, 64 / 255.0f, 96 / 255.0f, 1};
+    }
+    void TearDown() override { presentation.reset(); }
+
+    SpriteRenderer* sprite(const char* name, Vec2 at, Color color = Color::white(), int order = 0) {
+        SceneObject& o = scene.create(std::string("sprite ") + name);
+        o.setPosition({at.x, at.y, 0});
+        auto* r = o.add<SpriteRenderer>();
+        r->sprite = art.require(name);
+        r->color = color;
+        r->sortingOrder = order;
+        return r;
+    }
+
+    std::filesystem::path shoot(const std::string& name) {
+        scene.wakePending();
+        scene.frame(1.0f / 60.0f);
+        auto file = shotPath(name);
+        std::string error;
+        EXPECT_TRUE(presentation->saveScreenshot(file, error)) << error;
+        return file;
+    }
+};
+
+TEST_F(RenderTest, ScreenshotHasTheWindowSizeShowsTheSpritesAndRepeatsByteForByte) {
+    sprite("white", {0, 0}, {1, 0, 0, 1});
+    sprite("white", {-3, 2}, {0, 1, 0, 1});
+    auto file = shoot("known_scene.png");
+    Picture pic(file);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_EQ(pic.width(), 1280);
+    EXPECT_EQ(pic.height(), 720);
+    EXPECT_TRUE(pic.at(5, 5).near(kBackground, 0)) << pic.at(5, 5);
+    EXPECT_TRUE(pic.world(0, 0).near(kRed)) << pic.world(0, 0);
+    EXPECT_TRUE(pic.world(-3, 2).near(kGreen)) << pic.world(-3, 2);
+    // Each sprite is 1 x 1 world units: 72 x 72 pixels at this camera.
+    EXPECT_TRUE(pic.world(0.45f, 0.45f).near(kRed));
+    EXPECT_TRUE(pic.world(0.56f, 0).near(kBackground, 0));
+    EXPECT_NEAR(double(pic.countNot(kBackground)), 2.0 * 72 * 72, 2 * 4 * 72);
+
+    // Nothing changed: the same bytes again.
+    auto again = shoot("known_scene_again.png");
+    EXPECT_EQ(readBytes(file), readBytes(again));
+}
+
+TEST_F(RenderTest, SortingOrderThenCreationOrderDecidesWhatIsOnTop) {
+    struct Case {
+        int redOrder, greenOrder;
+        Rgb top;
+    };
+    // Red is made first; green overlaps its right half.
+    const Case cases[] = {{2, 1, kRed}, {1, 2, kGreen}, {0, 0, kGreen}, {-5, -6, kRed}, {3, 3, kGreen}};
+    SpriteRenderer* red = sprite("white", {0, 0}, {1, 0, 0, 1});
+    SpriteRenderer* green = sprite("white", {0.5f, 0}, {0, 1, 0, 1});
+    for (const auto& c : cases) {
+        red->sortingOrder = c.redOrder;
+        green->sortingOrder = c.greenOrder;
+        Picture pic(shoot("sorting.png"));
+        ASSERT_TRUE(pic.ok());
+        EXPECT_TRUE(pic.world(0.25f, 0).near(c.top)) << c.redOrder << " vs " << c.greenOrder << ": " << pic.world(0.25f, 0);
+        EXPECT_TRUE(pic.world(-0.25f, 0).near(kRed));
+        EXPECT_TRUE(pic.world(0.75f, 0).near(kGreen));
+    }
+}
+
+TEST_F(RenderTest, ColourMultipliesAndAlphaBlends) {
+    sprite("white", {-2, 0}, {1, 1, 0, 1});
+    sprite("white", {0, 0}, {1, 0, 0, 0.5f});
+    sprite("white", {2, 0}, {1, 1, 1, 0});  // fully transparent: not drawn
+    Picture pic(shoot("colours.png"));
+    ASSERT_TRUE(pic.ok());
+    EXPECT_TRUE(pic.world(-2, 0).near({255, 255, 0})) << pic.world(-2, 0);
+    Rgb half = pic.world(0, 0);
+    EXPECT_TRUE(half.near({(255 + 32) / 2, 64 / 2, 96 / 2}, 4)) << half;
+    EXPECT_TRUE(pic.world(2, 0).near(kBackground, 0)) << pic.world(2, 0);
+}
+
+TEST_F(RenderTest, ScaleMirrorsRotationTurnsAndFillCutsFromTheSpritesOwnLeft) {
+    // split.svg is 2 x 1 units: red on its left half, blue on its right.
+    struct Case {
+        const char* what;
+        Vec2 scale;
+        float rotation, fill;
+        float leftX, rightX;  // world x of the two probes, at y = 0 (the sprite sits at the origin)
+        Rgb left, right;
+    };
+    const Case cases[] = {
+        {"plain", {1, 1}, 0, 1, -0.5f, 0.5f, kRed, kBlue},
+        {"mirrored", {-1, 1}, 0, 1, -0.5f, 0.5f, kBlue, kRed},
+        {"doubled", {2, 1}, 0, 1, -1.5f, 1.5f, kRed, kBlue},
+        {"half turn", {1, 1}, 180, 1, -0.5f, 0.5f, kBlue, kRed},
+        {"half filled", {1, 1}, 0, 0.5f, -0.5f, 0.5f, kRed, kBackground},
+        {"half filled, mirrored", {-1, 1}, 0, 0.5f, -0.5f, 0.5f, kBackground, kRed},
+    };
+    SpriteRenderer* r = sprite("split", {0, 0});
+    for (const auto& c : cases) {
+        r->object().setLocalScale(c.scale);
+        r->object().setLocalRotation(c.rotation);
+        r->fillX = c.fill;
+        Picture pic(shoot("transform.png"));
+        ASSERT_TRUE(pic.ok());
+        EXPECT_TRUE(pic.world(c.leftX, 0).near(c.left, 4)) << c.what << ": left " << pic.world(c.leftX, 0);
+        EXPECT_TRUE(pic.world(c.rightX, 0).near(c.right, 4)) << c.what << ": right " << pic.world(c.rightX, 0);
+    }
+
+    // A quarter turn counter-clockwise stands the strip upright: its right end (blue) goes up.
+    r->object().setLocalScale({1, 1});
+    r->object().setLocalRotation(90);
+    r->fillX = 1;
+    Picture pic(shoot("quarter_turn.png"));
+    EXPECT_TRUE(pic.world(0, 0.5f).near(kBlue, 4)) << pic.world(0, 0.5f);
+    EXPECT_TRUE(pic.world(0, -0.5f).near(kRed, 4)) << pic.world(0, -0.5f);
+    EXPECT_TRUE(pic.world(0.8f, 0).near(kBackground, 0)) << pic.world(0.8f, 0);
+
+    // The renderer's own stretch (platform widths) multiplies the object's scale.
+    r->object().setLocalRotation(0);
+    r->size = {2, 1};
+    Picture wide(shoot("stretched.png"));
+    EXPECT_TRUE(wide.world(-1.9f, 0).near(kRed, 4)) << wide.world(-1.9f, 0);
+    EXPECT_TRUE(wide.world(1.9f, 0).near(kBlue, 4)) << wide.world(1.9f, 0);
+}
+
+TEST_F(RenderTest, TheCameraPositionAndItsShakeOffsetMoveThePicture) {
+    sprite("white", {2, 1}, {1, 0, 0, 1});
+    camera->object().setPosition({2, 1, -10});
+    camera->shakeOffset = {0, 0};
+    Picture centred(shoot("camera_moved.png"));
+    EXPECT_TRUE(centred.world(0, 0).near(kRed)) << centred.world(0, 0);
+
+    camera->shakeOffset = {1, 0};
+    Picture shaken(shoot("camera_shaken.png"));
+    EXPECT_TRUE(shaken.world(-1, 0).near(kRed)) << shaken.world(-1, 0);
+    EXPECT_TRUE(shaken.world(0, 0).near(kBackground, 0)) << shaken.world(0, 0);
+    EXPECT_EQ(camera->object().position(), Vec3(2, 1, -10));
+}
+
+TEST_F(RenderTest, DisabledOrHiddenCamerasDrawNothing) {
+    sprite("white", {0, 0}, {1, 0, 0, 1});
+    SceneObject& second = scene.create("SecondCamera");
+    Camera* other = second.add<Camera>();
+    other->background = {1, 1, 1, 1};
+    other->depth = 1;
+
+    camera->enabled = false;
+    other->enabled = false;
+    Picture none(shoot("no_camera.png"));
+    EXPECT_EQ(none.countNot(kBlack), 0u) << "a disabled camera drew or cleared";
+
+    camera->enabled = true;
+    camera->object().hide();
+    Picture hidden(shoot("hidden_camera.png"));
+    EXPECT_EQ(hidden.countNot(kBlack), 0u) << "a hidden camera drew or cleared";
+
+    // One enabled camera among disabled ones draws, with its own background.
+    camera->object().show();
+    Picture one(shoot("one_camera.png"));
+    EXPECT_TRUE(one.at(5, 5).near(kBackground, 0));
+    EXPECT_TRUE(one.world(0, 0).near(kRed));
+}
+
+TEST_F(RenderTest, HiddenObjectsAndDisabledRenderersAreNotDrawn) {
+    SpriteRenderer* a = sprite("white", {-1, 0}, {1, 0, 0, 1});
+    SpriteRenderer* b = sprite("white", {1, 0}, {0, 1, 0, 1});
+    SceneObject& parent = scene.create("Parent");
+    SpriteRenderer* c = sprite("white", {0, 2}, {0, 0, 1, 1});
+    c->object().setParent(&parent);
+    a->enabled = false;
+    parent.hide();
+    Picture pic(shoot("hidden_parts.png"));
+    EXPECT_TRUE(pic.world(-1, 0).near(kBackground, 0));
+    EXPECT_TRUE(pic.world(1, 0).near(kGreen));
+    EXPECT_TRUE(pic.world(0, 2).near(kBackground, 0));
+    (void)b;
+}
+
+// Fills a rectangle of the window in one colour.
+struct BoxOverlay : Overlay {
+    int order;
+    SDL_Color colour;
+    SDL_Rect box;
+    BoxOverlay(int o, SDL_Color c, SDL_Rect r) : order(o), colour(c), box(r) {}
+    int overlayOrder() const override { return order; }
+    void drawOverlay(SDL_Renderer* r, SpriteTextures&, int, int) override {
+        SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderFillRect(r, &box);
+    }
+};
+
+TEST_F(RenderTest, OverlaysDrawOverTheWorldInTheirOrder) {
+    sprite("white", {0, 0}, {1, 0, 0, 1}, 1000);
+    BoxOverlay top(5, {0, 0, 255, 255}, {600, 300, 60, 60});
+    BoxOverlay under(-3, {0, 255, 0, 255}, {600, 300, 120, 60});
+    auto* renderer = scene.service<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->addOverlay(&top);
+    renderer->addOverlay(&under);
+    Picture pic(shoot("overlays.png"));
+    EXPECT_TRUE(pic.at(610, 340).near(kBlue)) << pic.at(610, 340);
+    EXPECT_TRUE(pic.at(700, 340).near(kGreen)) << pic.at(700, 340);
+    EXPECT_TRUE(pic.at(640, 390).near(kRed)) << pic.at(640, 390);
+    renderer->removeOverlay(&top);
+    renderer->removeOverlay(&under);
+    Picture gone(shoot("overlays_removed.png"));
+    EXPECT_TRUE(gone.at(610, 340).near(kRed)) << gone.at(610, 340);
+}
+
+TEST_F(RenderTest, HeadlessFramesDrawNothingUntilAScreenshotIsAsked) {
+    sprite("white", {0, 0});
+    auto* renderer = scene.service<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    scene.wakePending();
+    for (int i = 0; i < 3; ++i) scene.frame(1.0f / 60.0f);
+    EXPECT_EQ(renderer->target(), nullptr);
+    EXPECT_EQ(renderer->lastFrame().drawn, 0u);
+    shoot("first.png");
+    EXPECT_EQ(renderer->lastFrame().drawn, 1u);
+    EXPECT_EQ(renderer->lastFrame().cameras, 1u);
+}
+
+TEST_F(RenderTest, AScreenshotThatCannotBeWrittenSaysWhere) {
+    std::string error;
+    auto bad = dir.path() / "no such folder" / "shot.png";
+    EXPECT_FALSE(presentation->saveScreenshot(bad, error));
+    EXPECT_NE(error.find(bad.string()), std::string::npos) << error;
+}
+
+TEST(RenderArtTest, EveryArtFileOfTheGameRasterisesAndShows) {
+    ArtLibrary art;
+    art.load(std::filesystem::path(LOLLIMERE_ASSET_DIR) / "art");
+    ASSERT_GT(art.size(), 0u);
+    Scene scene;
+    scene.provide<ArtLibrary>(&art);
+    auto presentation = createPresentation(scene, PresentationOptions{});
+    SceneObject& cam = scene.create("MainCamera");
+    cam.setPosition({0, 0, -10});
+    cam.add<Camera>()->background = {0.55f, 0.80f, 0.95f, 1};
+
+    // A contact sheet: every sprite scaled into a cell of a grid.
+    const int columns = 8;
+    const float cell = 2.1f;
+    for (size_t i = 0; i < art.size(); ++i) {
+        SceneObject& o = scene.create("sprite " + art.info(SpriteId(i)).name);
+        float x = -7.35f + float(i % columns) * cell, y = 3.9f - float(i / columns) * cell;
+        o.setPosition({x, y, 0});
+        Vec2 s = art.info(SpriteId(i)).sizeUnits;
+        float fit = std::min(1.0f, 1.9f / std::max(s.x, s.y));
+        o.setLocalScale({fit, fit});
+        o.add<SpriteRenderer>()->sprite = SpriteId(i);
+    }
+    scene.wakePending();
+    scene.frame(1.0f / 60.0f);
+    auto file = shotPath("contact_sheet.png");
+    std::string error;
+    ASSERT_TRUE(presentation->saveScreenshot(file, error)) << error;
+    auto* renderer = scene.service<Renderer>();
+    EXPECT_EQ(renderer->prepareTextures(0, art.size()), 0u) << "some art files cannot be drawn";
+    Picture pic(file);
+    ASSERT_TRUE(pic.ok());
+    // Every sprite covers some of its cell.
+    for (size_t i = 0; i < art.size(); ++i) {
+        int cx = int(640 + (-7.35f + float(i % columns) * cell) * 72);
+        int cy = int(360 - (3.9f - float(i / columns) * cell) * 72);
+        size_t covered = 0;
+        for (int dy = -60; dy <= 60; dy += 4)
+            for (int dx = -60; dx <= 60; dx += 4) {
+                int x = cx + dx, y = cy + dy;
+                if (x >= 0 && y >= 0 && x < 1280 && y < 720) covered += pic.at(x, y).near({140, 204, 242}, 2) ? 0 : 1;
+            }
+        EXPECT_GT(covered, 10u) << art.info(SpriteId(i)).name << " drew nothing";
+    }
+}
+
+// ---------------------------------------------------------------- load steps and the cover
+
+TEST(LoadStepsTest, RunInOrderIncludingStepsAddedOnTheWay) {
+    Scene scene;
+    ArtLibrary art;
+    scene.provide<ArtLibrary>(&art);
+    auto presentation = createPresentation(scene, PresentationOptions{});
+    std::vector<std::string> ran;
+    presentation->addLoadStep("art", [&] { ran.push_back("art"); });
+    presentation->addLoadStep("sounds", [&] {
+        ran.push_back("sounds");
+        presentation->addLoadStep("music", [&] { ran.push_back("music"); });
+    }, 3);
+    EXPECT_EQ(presentation->pendingLoadSteps(), 2u);
+    presentation->finishLoading();
+    EXPECT_EQ(ran, (std::vector<std::string>{"art", "sounds", "music"}));
+    EXPECT_EQ(presentation->pendingLoadSteps(), 0u);
+    presentation->finishLoading();  // nothing left: runs nothing again
+    EXPECT_EQ(ran.size(), 3u);
+}
+
+// Draws the cover into an offscreen surface.
+struct CoverShot {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ~CoverShot() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    Rgb at(int x, int y) const {
+        uint32_t p = static_cast<const uint32_t*>(surface->pixels)[size_t(y) * size_t(surface->pitch / 4) + size_t(x)];
+        return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+    }
+};
+
+TEST(LoadingCoverTest, TheBarFillsWithTheProgress) {
+    ArtLibrary art;
+    art.load(std::filesystem::path(LOLLIMERE_ASSET_DIR) / "art");
+    Renderer sprites(art);
+    CoverShot shot;
+    ASSERT_NE(shot.renderer, nullptr);
+    sprites.setTarget(shot.renderer);
+    LoadingCover cover({}, &art);
+    SDL_FRect bar = LoadingCover::barInside(1280, 720);
+    const int y = int(bar.y + bar.h * 0.6f);
+    const int probe = int(bar.x + bar.w * 0.6f);
+
+    cover.progress = 0.3f;
+    cover.draw(shot.renderer, &sprites, 1280, 720);
+    SDL_RenderFlush(shot.renderer);
+    Rgb before = shot.at(probe, y);
+    Rgb filled = shot.at(int(bar.x + bar.w * 0.1f), y);
+    EXPECT_FALSE(before.near(filled, 20)) << before << " " << filled;
+
+    cover.progress = 0.9f;
+    cover.draw(shot.renderer, &sprites, 1280, 720);
+    SDL_RenderFlush(shot.renderer);
+    EXPECT_TRUE(shot.at(probe, y).near(filled, 6)) << shot.at(probe, y) << " " << filled;
+    EXPECT_FALSE(shot.at(int(bar.x + bar.w * 0.97f), y).near(filled, 20));
+    ASSERT_EQ(IMG_SavePNG(shot.surface, shotPath("loading_cover.png").string().c_str()), 0);
+    sprites.setTarget(nullptr);
+}
+
+// ---------------------------------------------------------------- the window, under the dummy driver
+
+struct RecordingSink : PointerSink {
+    std::vector<PointerEvent> events;
+    void queuePointer(const PointerEvent& e) override { events.push_back(e); }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    Scene scene;
+    ArtLibrary art;
+    RecordingSink sink;
+    std::unique_ptr<SdlPresentation> window;
+
+    void SetUp() override {
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER"); !driver || std::string(driver) != "dummy")
+            GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+        scene.provide<ArtLibrary>(&art);
+        PresentationOptions options;
+        options.headless = false;
+        window = std::make_unique<SdlPresentation>(scene, options);
+        scene.provide<PointerSink>(&sink);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override { window.reset(); }
+
+    void key(SDL_Keycode k, bool down, bool repeat = false) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+    }
+    void windowEvent(uint8_t what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    }
+    void finger(uint32_t type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    void mouse(uint32_t type, int x, int y, uint32_t which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.which = which;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    bool step() {
+        bool open = window->pumpEvents();
+        scene.frame(1.0f / 60.0f);
+        return open;
+    }
+};
+
+TEST_F(WindowTest, KeysReachTheInputWithRepeatsIgnoredAndBackAsEscape) {
+    key(SDLK_c, true);
+    EXPECT_TRUE(step());
+    EXPECT_TRUE(scene.input().getKeyDown('c'));
+    key(SDLK_c, true, true);  // held: the system repeats it
+    step();
+    EXPECT_FALSE(scene.input().getKeyDown('c'));
+    EXPECT_TRUE(scene.input().getKey('c'));
+    key(SDLK_c, false);
+    step();
+    EXPECT_TRUE(scene.input().getKeyUp('c'));
+
+    key(SDLK_AC_BACK, true);
+    step();
+    EXPECT_TRUE(scene.input().getKeyDown(27));
+    key(SDLK_AC_BACK, false);
+    step();
+    EXPECT_TRUE(scene.input().getKeyUp(27));
+}
+
+TEST_F(WindowTest, FocusLossReleasesKeysAndCancelsPointers) {
+    key(SDLK_x, true);
+    finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+    mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+    step();
+    ASSERT_TRUE(scene.input().getKey('x'));
+    sink.events.clear();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    step();
+    EXPECT_FALSE(scene.input().getKey('x'));
+    EXPECT_TRUE(scene.input().getKeyUp('x'));
+    ASSERT_EQ(sink.events.size(), 2u);
+    for (const auto& e : sink.events) EXPECT_EQ(e.kind, PointerEvent::Kind::Cancel);
+    // A finger lifted after the cancel is not reported again.
+    sink.events.clear();
+    finger(SDL_FINGERUP, 7, 0.25f, 0.5f);
+    step();
+    EXPECT_TRUE(sink.events.empty());
+}
+
+TEST_F(WindowTest, MouseAndFingersBecomePointerEventsInWindowFractions) {
+    mouse(SDL_MOUSEMOTION, 10, 10);  // not held: no event
+    mouse(SDL_MOUSEBUTTONDOWN, 320, 180);
+    mouse(SDL_MOUSEMOTION, 640, 360);
+    mouse(SDL_MOUSEBUTTONUP, 1280, 720);
+    mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID);  // the copy of a touch
+    finger(SDL_FINGERDOWN, 3, 0.1f, 0.9f);
+    finger(SDL_FINGERMOTION, 3, 0.2f, 0.8f);
+    finger(SDL_FINGERDOWN, 4, 0.7f, 0.7f);
+    finger(SDL_FINGERUP, 3, 0.2f, 0.8f);
+    step();
+
+    using K = PointerEvent::Kind;
+    struct Want {
+        K kind;
+        int64_t id;
+        float x, y;
+    };
+    const Want want[] = {{K::Down, -1, 0.25f, 0.25f}, {K::Move, -1, 0.5f, 0.5f}, {K::Up, -1, 1, 1},
+                         {K::Down, 3, 0.1f, 0.9f},    {K::Move, 3, 0.2f, 0.8f},  {K::Down, 4, 0.7f, 0.7f},
+                         {K::Up, 3, 0.2f, 0.8f}};
+    ASSERT_EQ(sink.events.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(sink.events[i].kind, want[i].kind) << i;
+        EXPECT_EQ(sink.events[i].id, want[i].id) << i;
+        EXPECT_NEAR(sink.events[i].x, want[i].x, 1e-4) << i;
+        EXPECT_NEAR(sink.events[i].y, want[i].y, 1e-4) << i;
+    }
+
+    // Without a pointer sink the events are dropped.
+    scene.provide<PointerSink>(nullptr);
+    finger(SDL_FINGERUP, 4, 0.7f, 0.7f);
+    EXPECT_TRUE(step());
+}
+
+TEST_F(WindowTest, ClosingEndsTheSessionAndF11TogglesFullscreen) {
+    key(SDLK_F11, true);
+    key(SDLK_F11, false);
+    EXPECT_TRUE(step());
+    EXPECT_FALSE(scene.input().getKeyDown(SDLK_F11)) << "F11 belongs to the window";
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(step());
+    EXPECT_FALSE(window->pumpEvents());
+}
+
+TEST_F(WindowTest, TheWindowDrawsEveryFrameAndItsScreenshotReadsItsPixels) {
+    SceneObject& cam = scene.create("MainCamera");
+    cam.add<Camera>()->background = {1, 0, 0, 1};
+    step();
+    EXPECT_EQ(window->renderer().lastFrame().cameras, 1u);
+    auto file = shotPath("window.png");
+    std::string error;
+    ASSERT_TRUE(window->saveScreenshot(file, error)) << error;
+    Picture pic(file);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_GT(pic.width(), 0);
+    EXPECT_TRUE(pic.at(pic.width() / 2, pic.height() / 2).near(kRed, 0)) << pic.at(pic.width() / 2, pic.height() / 2);
+}
+
+TEST_F(WindowTest, LoadingRunsArtStepsFirstAndLeavesTheTexturesReady) {
+    test::TempArtDir dir;
+    dir.solid("a.svg", 50, 50);
+    dir.solid("b.svg", 50, 50);
+    art.load(dir.path());
+    std::vector<std::string> ran;
+    window->addLoadStep("sounds", [&] {
+        ran.push_back("sounds");
+        EXPECT_NE(window->renderer().texture(art.require("a")), nullptr);
+    });
+    window->finishLoading();
+    EXPECT_EQ(ran, std::vector<std::string>{"sounds"});
+    EXPECT_EQ(window->renderer().prepareTextures(0, art.size()), 0u);
+}
+
+}  // namespace
+}  // namespace lm
