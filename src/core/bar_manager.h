@@ -1,0 +1,52 @@
+#pragma once
+// What the health and energy bars share: a filled image that animates toward the value, the
+// whole-number text on it, the arrow indicator, and the idle behaviour outside a run.
+#include <string>
+
+#include "platform/scene.h"
+
+namespace lm {
+
+class Animator;
+class ParticleEmitter;
+class PlayerController;
+class UiImage;
+class UiText;
+
+class BarManager : public Component {
+public:
+    PlayerController* playerController = nullptr;
+    float finalValue = 0;
+    float min = 0, max = 100;
+    float lerpSpeed = 5;
+    UiImage* content = nullptr;
+    UiText* contentText = nullptr;
+
+    void setValues(float value, float minValue, float maxValue) {
+        finalValue = value;
+        min = minValue;
+        max = maxValue;
+    }
+    // Fill 0 at once and the text "0" (the run has been closed).
+    void clearBar();
+
+protected:
+    // Steps shared by both bars. idleStep returns true when the run is off and the frame is done.
+    bool idleStep(float dt, const char* arrowFlag);
+    void animate(float dt);
+    void setArrowFlag(const char* flag, bool on);
+    bool arrowActive() const;
+    void playArrowIdle(const char* flag, const char* idleState);
+    void lookUpPlayer();
+    float fill() const;
+    void setFill(float f);
+    void setShownNumber(int n);
+
+    Animator* arrow_ = nullptr;
+    ParticleEmitter* particles_ = nullptr;
+
+private:
+    int shownNumber_ = -1;
+};
+
+}  // namespace lm

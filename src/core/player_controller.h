@@ -1,0 +1,225 @@
+#pragma once
+// The running character: it runs right at the run speed, reads the four actions (jump with one
+// double jump, drop, dash, parachute), spends energy on them, keeps the on-screen action buttons
+// in step with what is possible, and counts the distance run.
+#include <array>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/renderable.h"
+#include "platform/scene.h"
+
+namespace lm {
+
+class Animator;
+class AudioManager;
+class Body2D;
+class BoxCollider2D;
+class CameraShaker;
+class Collider2D;
+class EnergyManager;
+class GameManager;
+class HealthManager;
+class InGameScoreManager;
+class MissionManager;
+class ParticleEmitter;
+class PauseMenu;
+class PhysicsWorld;
+class PlatformDestroyer;
+class ResumeMenu;
+class ShopRunManager;
+class SpriteRenderer;
+class TimerUIManager;
+class UiButton;
+class UiImage;
+class UiText;
+
+class PlayerController : public Component {
+public:
+    // ---- tuning (scene data)
+    float moveSpeed = 8;
+    float jumpForce = 15;
+    float dropForce = -20;
+    float dashForce = 18;
+    float dashTimeSec = 0.35f;
+    float dashCDSec = 3;
+    float doubleJumpEnergy = 10, dropEnergy = 5, dashEnergy = 15;
+    float parachuteEnergy = 10;
+    float fallingDeadTime = 2;
+    float transPowerupsTimeSec = 2;
+    float immuneTimeSec = 1.5f;
+    float multiplyMeterBy = 0.5f;
+    uint32_t groundLayer = 1;  // layer mask of the ground
+
+    // ---- scene references (wired by scene assembly)
+    SceneObject* dustPos = nullptr;
+    SceneObject* groundCheck = nullptr;
+    SceneObject* immuneFloor = nullptr;
+    SceneObject* minimumToPlayDeathAnimation = nullptr;
+    SceneObject* playerRevivalPose = nullptr;
+    SceneObject* shieldObject = nullptr;
+    SceneObject* parachuteObject = nullptr;
+    SceneObject* minForGhost = nullptr;
+    SceneObject* maxForGhost = nullptr;
+    SceneObject* magicstaff = nullptr;
+    Animator* healthArrowAnimator = nullptr;
+    Animator* energyArrowAnimator = nullptr;
+    SceneObject* infiniteEnergyUI = nullptr;
+    UiButton* jumpBtn = nullptr;
+    UiButton* dropBtn = nullptr;
+    UiButton* dashBtn = nullptr;
+    UiButton* parachuteBtn = nullptr;
+    SpriteId jumpOneSprite = -1, jumpTwoSprite = -1, dropSprite = -1, dropInstSprite = -1;
+    SpriteId parachuteSprite = -1, parachuteActiveSprite = -1;
+    SceneObject* jumpNoMana = nullptr;
+    SceneObject* dropNoMana = nullptr;
+    SceneObject* dashNoMana = nullptr;
+    SceneObject* parachuteNoMana = nullptr;
+    UiText* dashCDSecTimerText = nullptr;
+    ParticleEmitter* healPS = nullptr;
+    ParticleEmitter* manaPS = nullptr;
+
+    // ---- collaborators, found at scene start by name
+    Animator* playerAnimator = nullptr;
+    GameManager* gameManager = nullptr;
+    InGameScoreManager* inGameScoreManager = nullptr;
+    PauseMenu* pauseMenu = nullptr;
+    EnergyManager* energyManager = nullptr;
+    HealthManager* healthManager = nullptr;
+    AudioManager* audioManager = nullptr;
+    MissionManager* missionManager = nullptr;
+    ShopRunManager* shopRunManager = nullptr;
+    ResumeMenu* resumeMenu = nullptr;
+    std::array<TimerUIManager*, 10> timerUIs{};
+    ParticleEmitter* jumpDustPS = nullptr;
+    ParticleEmitter* runDustPS = nullptr;
+    ParticleEmitter* fallDustPS = nullptr;
+    ParticleEmitter* dropPS = nullptr;
+    ParticleEmitter* nomanaPS = nullptr;
+    ParticleEmitter* innerNomanaPS = nullptr;
+    ParticleEmitter* rockhphitPS = nullptr;
+    ParticleEmitter* rockmphitPS = nullptr;
+    ParticleEmitter* waterdropPS = nullptr;
+    ParticleEmitter* magnetPS = nullptr;
+    ParticleEmitter* powerupPS = nullptr;
+    ParticleEmitter* powerupExplodePS = nullptr;
+
+    // ---- run state
+    bool grounded = false;
+    int canDoubleJump = 0;
+    bool dashFlag = false;
+    bool dashCDFlag = false;
+    float dashCDSecTimer = 0;
+    bool parachuteFlag = false;
+    float parachuteEnergyCode = 0;
+    bool dustFlag = false;
+    bool spikeDeath = false;
+    bool playerTransFlag = false;
+    float playerTransAvg = 1;
+    bool playerTransAvgFlag = true;
+    float shieldTransAvg = 1;
+    bool shieldTransAvgFlag = true;
+    float maxToDash = 0;
+    float meterCount = 0;
+    float animUpSpeedCode = 1;
+    float orGravary = 1;
+    Vec3 playerControllerStart;
+    float playerMoveSpeedStart = 0;
+    float playerRunSpeedStart = 1;
+    Collider2D* platformDropCollider = nullptr;
+    bool barsFillFlag = false;
+
+    // ---- health and energy
+    float playerFullHealth = 100, currentHealth = 100;
+    float playerFullEnergy = 100, currentEnergy = 100;
+
+    // ---- powerup state
+    bool nomanaFlag = false, sweetcandyFlag = false, magnetFlag = false, doublecoinFlag = false;
+    bool ghostFlag = false, ghostTransFlag = false, shieldTransFlag = false;
+    float shieldNumberCode = 0;
+    Color nomanaColorOrg, nomanaInnerColorOrg;
+    std::vector<PlatformDestroyer*> objsActivited;
+
+    // ---- properties
+    bool runningSG() const { return running_; }
+    void runningSG(bool v) { running_ = v; }
+    float parachuteForceSG() const { return parachuteForce_; }
+    void parachuteForceSG(float v) { parachuteForce_ = v; }
+#define LM_SG(type, name) \
+    type name##SG() const { return name; } \
+    void name##SG(type v) { name = v; }
+    LM_SG(float, animUpSpeedCode)
+    LM_SG(bool, dashFlag)
+    LM_SG(bool, playerTransFlag)
+    LM_SG(bool, spikeDeath)
+    LM_SG(float, playerFullHealth)
+    LM_SG(float, currentHealth)
+    LM_SG(float, playerFullEnergy)
+    LM_SG(float, currentEnergy)
+    LM_SG(bool, barsFillFlag)
+    LM_SG(bool, sweetcandyFlag)
+    LM_SG(bool, magnetFlag)
+    LM_SG(bool, doublecoinFlag)
+    LM_SG(bool, ghostFlag)
+    LM_SG(bool, ghostTransFlag)
+    LM_SG(float, meterCount)
+#undef LM_SG
+
+    // ---- operations
+    Routine LateStart();
+    Routine readyGameCo();
+    void pauseRun();
+    void resetControl();
+    void exhaustPlayer(float exhaustSize);
+    Routine dropPlayerCo(Collider2D* floorCollider);
+    Routine dashForceCo();
+    Routine dashCDCo();
+    Routine activeImmuneFloorCo();
+    // Damage, death, revival and the powerup effects hook in here; see their own files.
+    void playerDeath();
+    void resetOnRun();
+    void resetHealthEnergy();
+
+    // The character's body and box, for the components that push or test it.
+    Body2D* body() const { return body_; }
+    BoxCollider2D* box() const { return box_; }
+    // Every sprite renderer of the character's look (the animator's object and its children).
+    void setLookColor(Color c);
+
+    // ---- component hooks
+    void sceneStart() override;
+    void update(float dt) override;
+    void onContactStay(Collider2D& other) override;
+    const char* typeName() const override { return "PlayerController"; }
+    void fields(Fields& f) override;
+
+private:
+    bool inState(const char* name) const;
+    bool pressed(int key, int button) const;
+    bool released(int key, int button) const;
+    void runningStep(float dt);
+    void jumpStep();
+    void dropStep();
+    void dashStep();
+    void parachuteStep(float dt);
+    void buttonStates();
+    void noEnergyIndicators();
+    void closeParachute();
+    void playDust(ParticleEmitter* ps);
+    void shakeCamera(float fadeIn, float fadeOut);
+    void setShown(SceneObject* o, bool shown);
+    void setButtonSprite(UiButton* b, SpriteId sprite);
+
+    bool running_ = false;
+    float parachuteForce_ = 1.5f;
+    Body2D* body_ = nullptr;
+    BoxCollider2D* box_ = nullptr;
+    PhysicsWorld* physics_ = nullptr;
+    CameraShaker* shaker_ = nullptr;
+    std::vector<SpriteRenderer*> lookRenderers_;
+    // Animator parameter values last written, so each is written only when it changes.
+    float lastJumpVelocity_ = 0, lastSpeed_ = 0;
+    bool lastJump_ = false;
+};
+
+}  // namespace lm
