@@ -131,6 +131,23 @@ void ArtLibrary::load(const std::filesystem::path& artDir) {
     for (size_t i = 0; i < sprites_.size(); ++i) byName_.emplace(sprites_[i].name, SpriteId(i));
 }
 
+SpriteId ArtLibrary::addTinted(std::string name, SpriteId base, Color tint) {
+    if (base < 0 || size_t(base) >= sprites_.size())
+        throw std::runtime_error("tinted sprite \"" + name + "\": no base sprite " + std::to_string(base));
+    SpriteInfo info = sprites_[size_t(base)];
+    info.name = name;
+    info.tint = {info.tint.r * tint.r, info.tint.g * tint.g, info.tint.b * tint.b, info.tint.a * tint.a};
+    if (SpriteId existing = find(name); existing >= 0) {
+        const SpriteInfo& e = sprites_[size_t(existing)];
+        if (e.file == info.file && e.tint == info.tint) return existing;
+        throw std::runtime_error("tinted sprite \"" + name + "\" clashes with another sprite of that name");
+    }
+    sprites_.push_back(std::move(info));
+    SpriteId id = SpriteId(sprites_.size() - 1);
+    byName_.emplace(std::move(name), id);
+    return id;
+}
+
 SpriteId ArtLibrary::find(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     return it == byName_.end() ? -1 : it->second;

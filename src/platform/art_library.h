@@ -19,6 +19,9 @@ struct SpriteInfo {
     std::string name;             // "character/body"
     std::filesystem::path file;   // the SVG file
     Vec2 sizeUnits;               // width and height in world units
+    // Multiplied into the pixels once when the sprite is rasterised (the skin and hair sets);
+    // white for the files as drawn.
+    Color tint = Color::white();
 };
 
 class ArtLibrary {
@@ -32,6 +35,11 @@ public:
     SpriteId find(std::string_view name) const;
     // Like find, but throws std::runtime_error naming the sprite (for scene assembly).
     SpriteId require(std::string_view name) const;
+    // A sprite made from another one with a colour baked into its pixels, so the renderer's own
+    // colour stays free for transparency (skin and hair sets: "character/body#FFB6D0"). Asking
+    // again with the same name, file and colour returns the same sprite. Throws
+    // std::runtime_error for an unknown base or a name already used for something else.
+    SpriteId addTinted(std::string name, SpriteId base, Color tint);
     const SpriteInfo& info(SpriteId id) const { return sprites_[size_t(id)]; }
     size_t size() const { return sprites_.size(); }
     const std::filesystem::path& directory() const { return dir_; }

@@ -14,6 +14,21 @@ namespace lm {
 
 namespace {
 uint8_t channel(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+
+// Multiplies a colour into every pixel; takes the surface and returns its replacement.
+SDL_Surface* tinted(SDL_Surface* surface, Color tint) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!rgba) return nullptr;
+    const uint32_t mul[4] = {channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        uint8_t* p = static_cast<uint8_t*>(rgba->pixels) + ptrdiff_t(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w * 4; ++x) p[x] = uint8_t((uint32_t(p[x]) * mul[x & 3] + 127) / 255);
+    }
+    SDL_UnlockSurface(rgba);
+    return rgba;
+}
 }  // namespace
 
 Renderer::Renderer(const ArtLibrary& art) : art_(art) {
@@ -30,10 +45,16 @@ void Renderer::setTarget(SDL_Renderer* target) {
     if (target == target_) return;
     dropTextures();
     target_ = target;
+    maxTextureW_ = maxTextureH_ = 0;
     if (target_) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(target_, &w, &h);
         rasterScale_ = std::max(0.05f, float(h) / kRasterReferenceHeight);
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(target_, &info) == 0) {
+            maxTextureW_ = info.max_texture_width;
+            maxTextureH_ = info.max_texture_height;
+        }
     }
 }
 
@@ -68,13 +89,22 @@ Renderer::Entry* Renderer::entry(SpriteId id) {
     if (e.texture || e.failed) return &e;
 
     const SpriteInfo& info = art_.info(id);
-    int w = std::max(1, int(std::ceil(info.sizeUnits.x * ArtLibrary::kPixelsPerUnit * rasterScale_)));
-    int h = std::max(1, int(std::ceil(info.sizeUnits.y * ArtLibrary::kPixelsPerUnit * rasterScale_)));
+    float scale = rasterScale_;
+    // A sprite larger than the renderer's biggest texture (the long starting platform on a dense
+    // screen) is rasterised at the largest size that fits and stretched when drawn.
+    const float pxW = info.sizeUnits.x * ArtLibrary::kPixelsPerUnit, pxH = info.sizeUnits.y * ArtLibrary::kPixelsPerUnit;
+    if (maxTextureW_ > 0 && pxW * scale > float(maxTextureW_)) scale = float(maxTextureW_) / pxW;
+    if (maxTextureH_ > 0 && pxH * scale > float(maxTextureH_)) scale = float(maxTextureH_) / pxH;
+    int w = std::max(1, int(std::floor(pxW * scale + 0.999f)));
+    int h = std::max(1, int(std::floor(pxH * scale + 0.999f)));
+    if (maxTextureW_ > 0) w = std::min(w, maxTextureW_);
+    if (maxTextureH_ > 0) h = std::min(h, maxTextureH_);
     SDL_Surface* surface = nullptr;
     if (SDL_RWops* rw = SDL_RWFromFile(info.file.string().c_str(), "rb")) {
         surface = IMG_LoadSizedSVG_RW(rw, w, h);
         SDL_RWclose(rw);
     }
+    if (surface && info.tint != Color::white()) surface = tinted(surface, info.tint);
     if (surface) {
         e.texture = SDL_CreateTextureFromSurface(target_, surface);
         e.width = surface->w;

@@ -12,6 +12,7 @@
 // prepareTextures, at a scale that follows the target's pixel height: a sprite seen by a camera
 // of orthoSize 5 is drawn at one texture pixel per screen pixel. A large change of the output
 // height (a window going fullscreen) drops the textures so they are made again at the new size.
+// A sprite with a tint (ArtLibrary::addTinted) has the colour multiplied into its pixels then.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -89,6 +90,7 @@ private:
     const ArtLibrary& art_;
     SDL_Renderer* target_ = nullptr;
     float rasterScale_ = 1;
+    int maxTextureW_ = 0, maxTextureH_ = 0;  // 0: no limit
     std::vector<Entry> entries_;
     std::vector<Overlay*> overlays_;
     std::vector<Overlay*> overlayOrder_;  // scratch, sorted each frame

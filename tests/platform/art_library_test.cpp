@@ -44,6 +44,31 @@ TEST(ArtLibraryTest, NamesArePathsWithoutExtensionAndSizesArePixelsOverAHundred)
     }
 }
 
+TEST(ArtLibraryTest, TintedSpritesShareTheFileAndSizeAndKeepTheirName) {
+    test::TempArtDir dir;
+    dir.solid("character/body.svg", 110, 110);
+    dir.solid("character/hair.svg", 104, 72);
+    ArtLibrary art;
+    art.load(dir.path());
+    SpriteId body = art.require("character/body");
+    const Color pink{1, 0.71f, 0.82f, 1};
+
+    SpriteId skin = art.addTinted("character/body#FFB6D0", body, pink);
+    EXPECT_EQ(art.size(), 3u);
+    EXPECT_EQ(art.find("character/body#FFB6D0"), skin);
+    EXPECT_EQ(art.info(skin).file, art.info(body).file);
+    EXPECT_EQ(art.info(skin).sizeUnits, art.info(body).sizeUnits);
+    EXPECT_EQ(art.info(skin).tint, pink);
+    EXPECT_EQ(art.info(body).tint, Color::white());
+    EXPECT_EQ(art.addTinted("character/body#FFB6D0", body, pink), skin) << "asked twice, made twice";
+    EXPECT_EQ(art.size(), 3u);
+
+    EXPECT_THROW(art.addTinted("character/body#FFB6D0", body, Color{0, 0, 1, 1}), std::runtime_error);
+    EXPECT_THROW(art.addTinted("character/hair", body, pink), std::runtime_error);
+    EXPECT_THROW(art.addTinted("nothing#000000", 99, pink), std::runtime_error);
+    EXPECT_THROW(art.addTinted("nothing#000000", -1, pink), std::runtime_error);
+}
+
 TEST(ArtLibraryTest, ErrorsNameTheBadFile) {
     struct Case {
         const char* what;

@@ -179,6 +179,17 @@ TEST_F(RenderTest, ColourMultipliesAndAlphaBlends) {
     EXPECT_TRUE(pic.world(2, 0).near(kBackground, 0)) << pic.world(2, 0);
 }
 
+TEST_F(RenderTest, ATintedSpriteHasItsColourInThePixelsAndTheRenderersColourOnTop) {
+    SpriteId orange = art.addTinted("white#FF8000", art.require("white"), {1, 0.5f, 0, 1});
+    SpriteRenderer* a = sprite("white", {-2, 0});
+    a->sprite = orange;
+    SpriteRenderer* b = sprite("white", {2, 0}, {1, 1, 1, 0.5f});
+    b->sprite = orange;
+    Picture pic(shoot("tinted.png"));
+    EXPECT_TRUE(pic.world(-2, 0).near({255, 128, 0})) << pic.world(-2, 0);
+    EXPECT_TRUE(pic.world(2, 0).near({(255 + 32) / 2, (128 + 64) / 2, 96 / 2}, 4)) << pic.world(2, 0);
+}
+
 TEST_F(RenderTest, ScaleMirrorsRotationTurnsAndFillCutsFromTheSpritesOwnLeft) {
     // split.svg is 2 x 1 units: red on its left half, blue on its right.
     struct Case {
