@@ -1,11 +1,134 @@
 #include "app/app.h"
 
-#include <cstdio>
+#include <SDL.h>
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/dump.h"
+#include "app/prefs_cli.h"
+#include "app/scene_data.h"
+#include "app/script.h"
+#include "app/session.h"
 
 namespace lm {
-// Replaced by the command-line driver.
-int runApp(int, char**) {
-    std::fprintf(stderr, "lollimere: not built yet\n");
-    return 1;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// --assets, else the asset folder of the source tree this program was built from, else `assets`
+// next to the program.
+fs::path assetFolder(const Options& o) {
+    if (o.assets) return *o.assets;
+    std::error_code ec;
+    fs::path built = LOLLIMERE_ASSET_DIR;
+    if (fs::is_directory(built, ec)) return built;
+    if (char* base = SDL_GetBasePath()) {
+        fs::path beside = fs::path(base) / "assets";
+        SDL_free(base);
+        return beside;
+    }
+    return "assets";
 }
+
+int usageError(const std::string& message) {
+    std::cerr << "lollimere: " << message << "\n" << usageText();
+    return kExitUsage;
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParsedCommandLine parsed = parseCommandLine(args);
+    if (!parsed.ok()) return usageError(parsed.error);
+    const Options& o = parsed.options;
+    if (o.prefsTool) return runPrefsCli(o.prefsArgs, std::cout, std::cerr);
+    if (o.help) {
+        std::cout << usageText();
+        return 0;
+    }
+
+    // Everything that can be wrong with the input is checked before the session starts.
+    Script script;
+    if (o.script) {
+        try {
+            script = loadScript(*o.script);
+        } catch (const ScriptError& e) {
+            std::cerr << "lollimere: " << e.what() << "\n";
+            return kExitUsage;
+        }
+    }
+    const fs::path assets = assetFolder(o);
+    std::error_code ec;
+    if (!fs::is_directory(assets, ec)) {
+        std::cerr << "lollimere: the asset folder " << assets.string() << " does not exist (use --assets DIR)\n";
+        return kExitUsage;
+    }
+    std::ofstream dumpFile;
+    const bool dumpToStdout = o.dump && *o.dump == "-";
+    if (o.dump && !dumpToStdout) {
+        dumpFile.open(*o.dump, std::ios::binary | std::ios::trunc);
+        if (!dumpFile) {
+            std::cerr << "lollimere: cannot write the dump file " << *o.dump << "\n";
+            return kExitUsage;
+        }
+    }
+
+    SessionConfig config;
+    config.headless = o.headless;
+    if (o.dataDir) config.dataDir = *o.dataDir;
+    config.seed = o.seed;
+    config.devEnvironment = o.dev;
+    config.autoplay = o.autoplay;
+    config.assetDir = assets;
+    if (o.font) config.fontPath = o.font->string();
+    config.keepSounds = o.dump.has_value();
+
+    try {
+        std::unique_ptr<Session> session;
+        try {
+            session = std::make_unique<Session>(config);
+        } catch (const SceneDataError& e) {
+            std::cerr << "lollimere: " << e.what() << "\n";
+            return kExitUsage;
+        }
+        session->setScript(std::move(script));
+        session->run(RunLimits{o.frames, o.seconds});
+
+        int status = 0;
+        if (o.screenshot) {
+            std::string error;
+            if (!session->screenshot(*o.screenshot, error)) {
+                std::cerr << "lollimere: no screenshot " << o.screenshot->string() << ": " << error << "\n";
+                status = kExitFailure;
+            }
+        }
+        if (o.dump) {
+            std::ostream& out = dumpToStdout ? std::cout : static_cast<std::ostream&>(dumpFile);
+            writeDump(session->finishDump(), out);
+            out.flush();
+            if (!out) {
+                std::cerr << "lollimere: writing the dump failed\n";
+                status = kExitFailure;
+            }
+        }
+        if (!session->flush()) status = kExitFailure;
+        return status;
+    } catch (const std::exception& e) {
+        std::cerr << "lollimere: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
 }  // namespace lm

@@ -1,0 +1,51 @@
+#pragma once
+// The program's command line:
+//
+//   lollimere [--headless] [--data-dir DIR] [--seed N] [--dev] [--frames N | --seconds S]
+//             [--script FILE] [--autoplay] [--dump FILE|-] [--screenshot FILE.png]
+//             [--assets DIR] [--font FILE]
+//   lollimere prefs ...            (the saved-state tool)
+//
+// Options that take a value accept it as the next word or after "=" (--seed=7).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lm {
+
+struct Options {
+    bool headless = false;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<uint64_t> seed;
+    bool dev = false;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    std::optional<std::filesystem::path> script;
+    bool autoplay = false;
+    std::optional<std::string> dump;  // a file, or "-" for the standard output
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<std::filesystem::path> assets;
+    std::optional<std::filesystem::path> font;
+    bool help = false;
+
+    // `lollimere prefs ...`: the words after "prefs" go to the saved-state tool.
+    bool prefsTool = false;
+    std::vector<std::string> prefsArgs;
+};
+
+struct ParsedCommandLine {
+    Options options;
+    std::string error;  // empty when the line is good
+    bool ok() const { return error.empty(); }
+};
+
+// Parses the words after the program's name. On a bad line `error` holds one line that says what is
+// wrong (without the usage text).
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The usage text, several lines ending in a newline.
+const char* usageText();
+
+}  // namespace lm

@@ -1,0 +1,186 @@
+#include "app/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "app/text_parse.h"
+
+namespace lm {
+
+namespace {
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The line without its comment: a '#' at the start of a word, outside double quotes.
+std::string_view stripComment(std::string_view line) {
+    bool inQuotes = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inQuotes) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inQuotes = false;
+        } else if (c == '"') {
+            inQuotes = true;
+        } else if (c == '#' && (i == 0 || isSpace(line[i - 1]))) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the next word; `rest` keeps what follows it.
+std::string_view nextWord(std::string_view& rest) {
+    rest = trim(rest);
+    size_t end = 0;
+    while (end < rest.size() && !isSpace(rest[end])) ++end;
+    std::string_view word = rest.substr(0, end);
+    rest = trim(rest.substr(end));
+    return word;
+}
+
+// "A.b" or "A.B.c": two or three non-empty parts joined by dots.
+bool isDottedPath(std::string_view s, size_t minParts, size_t maxParts) {
+    size_t parts = 1;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || s[i] == '.') {
+            if (i == start) return false;
+            if (i < s.size()) ++parts;
+            start = i + 1;
+        }
+    }
+    return parts >= minParts && parts <= maxParts;
+}
+
+class LineParser {
+public:
+    LineParser(const std::string& source, int line) : source_(source), line_(line) {}
+
+    [[noreturn]] void fail(const std::string& message) const {
+        throw ScriptError(source_ + ":" + std::to_string(line_) + ": " + message);
+    }
+
+    ScriptCommand parse(std::string_view text) {
+        ScriptCommand cmd;
+        cmd.line = line_;
+        cmd.text = std::string(text);
+        std::string_view rest = text;
+        std::string_view timeWord = nextWord(rest);
+        auto t = parseFiniteDouble(timeWord);
+        if (!t || *t < 0) fail("bad time " + quoteWord(timeWord) + " (seconds from 0 up)");
+        cmd.time = *t;
+
+        std::string_view verb = nextWord(rest);
+        if (verb.empty()) fail("missing verb after the time");
+        if (verb == "key") {
+            std::string_view dir = nextWord(rest);
+            if (dir == "down")
+                cmd.verb = ScriptCommand::Verb::KeyDown;
+            else if (dir == "up")
+                cmd.verb = ScriptCommand::Verb::KeyUp;
+            else if (dir.empty())
+                fail("key needs \"down\" or \"up\"");
+            else
+                fail("key takes \"down\" or \"up\", not " + quoteWord(dir));
+            cmd.key = keyArg(rest);
+        } else if (verb == "tap") {
+            cmd.verb = ScriptCommand::Verb::Tap;
+            cmd.key = keyArg(rest);
+        } else if (verb == "press" || verb == "release") {
+            cmd.verb = verb == "press" ? ScriptCommand::Verb::Press : ScriptCommand::Verb::Release;
+            std::string_view name = nextWord(rest);
+            if (name.empty()) fail(std::string(verb) + " needs a button (Jump, Drop, Dash, Parachute)");
+            auto b = virtualButtonFromName(name);
+            if (!b) fail("unknown button " + quoteWord(name) + " (Jump, Drop, Dash, Parachute)");
+            cmd.button = *b;
+        } else if (verb == "click") {
+            cmd.verb = ScriptCommand::Verb::Click;
+            std::string_view target = nextWord(rest);
+            if (target.empty()) fail("click needs a handler, e.g. MainMenu.runButton");
+            if (!isDottedPath(target, 2, 2))
+                fail("click takes Component.handler, not " + quoteWord(target));
+            cmd.target = std::string(target);
+        } else if (verb == "set") {
+            cmd.verb = ScriptCommand::Verb::Set;
+            std::string_view target = nextWord(rest);
+            if (target.empty()) fail("set needs Object.field and a value");
+            if (!isDottedPath(target, 2, 3))
+                fail("set takes Object.field or Object.Class.field, not " + quoteWord(target));
+            if (rest.empty()) fail("set " + std::string(target) + " needs a value");
+            cmd.target = std::string(target);
+            cmd.value = std::string(rest);
+            rest = {};
+        } else if (verb == "dump") {
+            cmd.verb = ScriptCommand::Verb::Dump;
+        } else if (verb == "screenshot") {
+            cmd.verb = ScriptCommand::Verb::Screenshot;
+            std::string_view file = nextWord(rest);
+            if (file.empty()) fail("screenshot needs a file name ending in .png");
+            if (!hasPngExtension(file)) fail("screenshot writes a PNG; the name must end in .png, not " + quoteWord(file));
+            cmd.file = std::string(file);
+        } else if (verb == "quit") {
+            cmd.verb = ScriptCommand::Verb::Quit;
+        } else {
+            fail("unknown verb " + quoteWord(verb));
+        }
+        if (!rest.empty()) fail("unexpected " + quoteWord(rest) + " after " + quoteWord(verb));
+        return cmd;
+    }
+
+private:
+    int32_t keyArg(std::string_view& rest) const {
+        std::string_view name = nextWord(rest);
+        if (name.empty()) fail("missing key name");
+        auto code = keyCodeFromName(name);
+        if (!code) fail("unknown key " + quoteWord(name));
+        return *code;
+    }
+
+    const std::string& source_;
+    int line_;
+};
+
+}  // namespace
+
+Script parseScript(std::string_view text, const std::string& source) {
+    Script script;
+    script.source = source;
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        ++lineNo;
+        pos = end + 1;
+        std::string_view body = trim(stripComment(line));
+        if (body.empty()) continue;
+        script.commands.push_back(LineParser(source, lineNo).parse(body));
+    }
+    std::stable_sort(script.commands.begin(), script.commands.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+    return script;
+}
+
+Script loadScript(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw ScriptError(file.string() + ": is a folder, not a script");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ScriptError(file.string() + ": cannot read the script");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw ScriptError(file.string() + ": cannot read the script");
+    return parseScript(text.str(), file.string());
+}
+
+}  // namespace lm

@@ -1,0 +1,50 @@
+#pragma once
+// Driver scripts: one command a line, `TIME VERB ARGS`, TIME in seconds of unscaled time since the
+// session started. `#` at the start of a word begins a comment that runs to the end of the line;
+// blank lines are allowed. The lines need not be in time order: they are sorted by time, and
+// lines with the same time keep their order in the file.
+//
+//   0.5  key down C          0.5 tap C               1 press Jump     1.2 release Jump
+//   2    click MainMenu.runButton                    3 set PlayerController.runSpeed 9
+//   4    dump                5 screenshot run.png    9 quit
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace lm {
+
+struct ScriptCommand {
+    enum class Verb { KeyDown, KeyUp, Tap, Press, Release, Click, Set, Dump, Screenshot, Quit };
+
+    double time = 0;
+    Verb verb = Verb::Dump;
+    int line = 0;       // 1-based line number in the file
+    std::string text;   // the command as written, without the comment
+    int32_t key = 0;                           // key verbs
+    VirtualButton button = VirtualButton::Jump;  // press, release
+    std::string target;  // click: "Component.handler"; set: "Object.field" or "Object.Class.field"
+    std::string value;   // set: the value as written (the rest of the line)
+    std::string file;    // screenshot
+};
+
+struct Script {
+    std::string source;  // the name used in messages (the path as given)
+    std::vector<ScriptCommand> commands;  // sorted by time, stable
+};
+
+// A line that does not parse: the message reads `script.txt:7: unknown verb "jmp"`.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Script parseScript(std::string_view text, const std::string& source);
+// Reads and parses a file; a file that cannot be read is a ScriptError too.
+Script loadScript(const std::filesystem::path& file);
+
+}  // namespace lm

@@ -1,0 +1,299 @@
+#include "app/session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "app/scene_data.h"
+#include "app/text_parse.h"
+#include "platform/click_service.h"
+#include "platform/clock.h"
+#include "platform/physics.h"
+#include "platform/prefs_store.h"
+#include "platform/presentation.h"
+#include "platform/scene.h"
+#include "platform/sound_journal.h"
+#include "platform/system.h"
+
+namespace lm {
+
+using nlohmann::ordered_json;
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+
+uint64_t freshSeed() {
+    std::random_device rd;
+    return (uint64_t(rd()) << 32) ^ uint64_t(rd());
+}
+
+// "a.b.c" into its parts.
+std::vector<std::string_view> splitDots(std::string_view s) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == '.') {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    return parts;
+}
+}  // namespace
+
+Session::Session(SessionConfig config) : config_(std::move(config)) {
+    seed_ = config_.seed ? *config_.seed : freshSeed();
+    if (config_.dataDir.empty()) config_.dataDir = PrefsStore::defaultDataDir();
+    if (config_.sceneDataDir.empty()) config_.sceneDataDir = config_.assetDir / "scene";
+
+    if (config_.clock) {
+        clock_ = config_.clock;
+    } else {
+        ownClock_ = std::make_unique<SystemClock>();
+        clock_ = ownClock_.get();
+    }
+    if (config_.headless)
+        system_ = std::make_unique<RecordingSystem>(config_.devEnvironment);
+    else
+        system_ = std::make_unique<DesktopSystem>(config_.devEnvironment);
+    prefs_ = std::make_unique<PrefsStore>(config_.dataDir, config_.log ? *config_.log : std::cerr);
+
+    scene_ = std::make_unique<Scene>();
+    physics_ = std::make_unique<PhysicsWorld>();
+    scene_->addSubsystem(physics_.get());
+    scene_->provide<PrefsStore>(prefs_.get());
+    scene_->provide<Clock>(clock_);
+    scene_->provide<System>(system_.get());
+    scene_->provide<PhysicsWorld>(physics_.get());
+    scene_->random().reseed(seed_);
+
+    PresentationOptions po;
+    po.headless = config_.headless;
+    po.assetDir = config_.assetDir;
+    po.dataDir = config_.dataDir;
+    po.fontPath = config_.fontPath;
+    presentation_ = createPresentation(*scene_, po);
+    scene_->provide<Presentation>(presentation_.get());
+
+    AssemblyContext context;
+    context.assetDir = config_.assetDir;
+    context.headless = config_.headless;
+    context.devEnvironment = config_.devEnvironment;
+    context.autoplay = config_.autoplay;
+    if (config_.assemble)
+        config_.assemble(*scene_, context);
+    else
+        assembleGameScene(*scene_, context);
+    loadSceneData(*scene_, config_.sceneDataDir);
+    presentation_->finishLoading();
+    scene_->wakePending();
+
+    dump_ = ordered_json::object();
+    dump_["snapshots"] = ordered_json::array();
+    taps_.reserve(16);
+    sounds_.reserve(64);
+}
+
+Session::~Session() {
+    if (prefs_) prefs_->flush();
+    // The presentation goes first: it may still speak to the scene while it shuts down. The scene's
+    // components then go while the physics world they hold bodies in is still there.
+    presentation_.reset();
+    scene_.reset();
+    physics_.reset();
+}
+
+bool Session::flush() { return prefs_->flush(); }
+
+void Session::setScript(Script script) {
+    script_ = std::move(script);
+    nextLine_ = 0;
+}
+
+bool Session::finished() const { return quit_ || windowClosed_ || system_->quitRequested(); }
+
+double Session::elapsed() const {
+    return config_.headless ? double(framesRun_) * kHeadlessFrameTime : scene_->time().unscaledTime;
+}
+
+void Session::frame() { frame(float(kHeadlessFrameTime)); }
+
+void Session::frame(float unscaledDt) {
+    if (finished()) return;
+    // A tapped key goes up in the frame after the one that saw it go down.
+    auto seen = std::remove_if(taps_.begin(), taps_.end(), [this](const Tap& t) {
+        if (t.framesRunBefore >= framesRun_) return false;
+        keyUp(t.key);
+        return true;
+    });
+    taps_.erase(seen, taps_.end());
+    runDueLines();
+    if (finished()) return;
+    if (!presentation_->pumpEvents()) {
+        windowClosed_ = true;
+        return;
+    }
+    scene_->frame(unscaledDt);
+    ++framesRun_;
+    if (!config_.headless) presentation_->present();
+    collectSounds();
+    if (!config_.keepSounds) sounds_.clear();
+}
+
+void Session::run(const RunLimits& limits) {
+    const bool scriptQuits = std::any_of(script_.commands.begin(), script_.commands.end(),
+                                         [](const ScriptCommand& c) { return c.verb == ScriptCommand::Verb::Quit; });
+    auto more = [&] {
+        if (finished()) return false;
+        if (limits.frames) return framesRun_ < *limits.frames;
+        if (limits.seconds) return elapsed() + kTimeEpsilon < *limits.seconds;
+        if (config_.headless && !scriptQuits) return elapsed() + kTimeEpsilon < kDefaultHeadlessSeconds;
+        return true;
+    };
+    if (config_.headless) {
+        while (more()) frame();
+    } else {
+        using Steady = std::chrono::steady_clock;
+        Steady::time_point last = Steady::now(), next = last;
+        while (more()) {
+            Steady::time_point now = Steady::now();
+            frame(std::chrono::duration<float>(now - last).count());
+            last = now;
+            // Windows whose present() does not wait for the display are held to the target rate.
+            int fps = scene_->time().targetFrameRate;
+            if (fps <= 0) continue;
+            auto period = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(1.0 / fps));
+            next += period;
+            now = Steady::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else if (now - next > period)
+                next = now;  // fell behind: do not rush to catch up
+        }
+    }
+    // Lines due exactly at the end (a `dump` at the last second) still run.
+    if (!finished()) runDueLines();
+}
+
+void Session::runDueLines() {
+    while (nextLine_ < script_.commands.size() && !quit_) {
+        const ScriptCommand& cmd = script_.commands[nextLine_];
+        if (cmd.time > elapsed() + kTimeEpsilon) break;
+        ++nextLine_;
+        carryOut(cmd);
+    }
+}
+
+void Session::carryOut(const ScriptCommand& cmd) {
+    using V = ScriptCommand::Verb;
+    std::string reason;
+    switch (cmd.verb) {
+        case V::KeyDown: keyDown(cmd.key); break;
+        case V::KeyUp: keyUp(cmd.key); break;
+        case V::Tap: tap(cmd.key); break;
+        case V::Press: press(cmd.button); break;
+        case V::Release: release(cmd.button); break;
+        case V::Click:
+            if (!click(cmd.target, reason)) refuse(cmd, reason);
+            break;
+        case V::Set:
+            if (!set(cmd.target, cmd.value, reason)) refuse(cmd, reason);
+            break;
+        case V::Dump: dump_["snapshots"].push_back(snapshot()); break;
+        case V::Screenshot:
+            if (!screenshot(cmd.file, reason)) refuse(cmd, reason);
+            break;
+        case V::Quit: quit_ = true; break;
+    }
+}
+
+void Session::refuse(const ScriptCommand& cmd, std::string reason) {
+    refused_.push_back({cmd.line, cmd.text, std::move(reason)});
+}
+
+void Session::keyDown(int32_t keyCode) { scene_->input().queueKey(keyCode, true); }
+void Session::keyUp(int32_t keyCode) { scene_->input().queueKey(keyCode, false); }
+
+void Session::tap(int32_t keyCode) {
+    keyDown(keyCode);
+    taps_.push_back({keyCode, framesRun_});
+}
+
+void Session::press(VirtualButton b) { scene_->input().queueButton(b, kDriverHolder, true); }
+void Session::release(VirtualButton b) { scene_->input().queueButton(b, kDriverHolder, false); }
+
+bool Session::click(std::string_view handler, std::string& reason) {
+    auto* clicks = scene_->service<ClickService>();
+    if (!clicks) {
+        reason = "the scene has no user interface to click";
+        return false;
+    }
+    return clicks->click(handler, reason);
+}
+
+bool Session::set(std::string_view target, std::string_view value, std::string& reason) {
+    std::vector<std::string_view> parts = splitDots(target);
+    if (parts.size() < 2 || parts.size() > 3) {
+        reason = "expected Object.field or Object.Class.field";
+        return false;
+    }
+    const std::string objectName(parts.front());
+    const std::string_view field = parts.back();
+    SceneObject* obj = scene_->find(objectName);
+    if (!obj) {
+        reason = "no object " + quoteWord(objectName);
+        return false;
+    }
+    std::vector<Component*> holders;
+    bool classFound = false;
+    for (const auto& c : obj->components()) {
+        if (!c->typeName()) continue;
+        if (parts.size() == 3 && parts[1] != c->typeName()) continue;
+        classFound = true;
+        if (componentHasField(*c, field)) holders.push_back(c.get());
+    }
+    if (parts.size() == 3 && !classFound) {
+        reason = objectName + " has no component " + quoteWord(parts[1]);
+        return false;
+    }
+    if (holders.empty()) {
+        reason = objectName + " has no field " + quoteWord(field);
+        return false;
+    }
+    if (holders.size() > 1) {
+        reason = objectName + "." + std::string(field) + " is ambiguous; name the component (" + objectName + "." +
+                 holders[0]->typeName() + "." + std::string(field) + ")";
+        return false;
+    }
+    // The value is JSON where it reads as JSON (numbers, true/false, "text", [1, 2]) and plain text
+    // otherwise; a text field also takes a value that happens to read as a number.
+    ordered_json parsed = ordered_json::parse(value, nullptr, false);
+    if (parsed.is_discarded()) parsed = std::string(value);
+    if (setComponentField(*holders[0], field, parsed, reason)) return true;
+    std::string asText;
+    return !parsed.is_string() && setComponentField(*holders[0], field, ordered_json(std::string(value)), asText);
+}
+
+bool Session::screenshot(const std::filesystem::path& file, std::string& error) {
+    return presentation_->saveScreenshot(file, error);
+}
+
+void Session::collectSounds() {
+    if (auto* journal = scene_->service<SoundJournal>()) journal->takePlayed(sounds_);
+}
+
+ordered_json Session::snapshot() {
+    collectSounds();
+    ordered_json snap = makeSnapshot(*scene_, elapsed(), sounds_, refused_);
+    sounds_.clear();
+    refused_.clear();
+    return snap;
+}
+
+ordered_json Session::finishDump() {
+    dump_["snapshots"].push_back(snapshot());
+    return dump_;
+}
+
+}  // namespace lm

@@ -1,0 +1,142 @@
+// The real program, run as a user would: a headless session with a dump, the prefs tool, and bad
+// input giving exit code 2 with a message before anything runs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/game_harness.h"
+
+namespace lm {
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the program with the arguments; its output goes to files in `dir`.
+Result runProgram(const TempDir& dir, const std::vector<std::string>& args) {
+    const std::string outPath = (dir.path() / "stdout").string(), errPath = (dir.path() / "stderr").string();
+    std::vector<std::string> words{LOLLIMERE_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0) _exit(127);
+        dup2(out, 1);
+        dup2(err, 2);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Result r;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+}
+
+class Binary : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string data() const { return (dir.path() / "data").string(); }
+};
+
+TEST_F(Binary, HeadlessRunWritesAValidDumpToStandardOutput) {
+    Result r = runProgram(dir, {"--headless", "--seconds", "2", "--dump", "-", "--data-dir", data(), "--seed", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto dump = nlohmann::ordered_json::parse(r.out);  // throws on anything but JSON
+    ASSERT_EQ(dump["snapshots"].size(), 1u);
+    EXPECT_EQ(dump["snapshots"][0]["frame"], 120);
+    EXPECT_EQ(dump["snapshots"][0]["time"], 2.0);
+    EXPECT_TRUE(dump["snapshots"][0]["objects"].is_object());
+    // The store was made in the data folder.
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "prefs.sqlite"));
+}
+
+TEST_F(Binary, ScriptDumpsGoToAFile) {
+    auto script = dir.write("s.txt", "0.5 dump\n1 quit\n");
+    auto dumpFile = dir.path() / "dump.json";
+    Result r = runProgram(dir, {"--headless", "--script", script.string(), "--dump", dumpFile.string(),
+                                "--data-dir", data()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    auto dump = nlohmann::ordered_json::parse(readFile(dumpFile));
+    ASSERT_EQ(dump["snapshots"].size(), 2u);
+    EXPECT_EQ(dump["snapshots"][0]["frame"], 30);
+    EXPECT_EQ(dump["snapshots"][1]["frame"], 60);
+}
+
+TEST_F(Binary, BadInputExitsWithCodeTwoAndAMessage) {
+    auto badScript = dir.write("bad.txt", "0 tap C\n1 jmp\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+        bool usage;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "lollimere: unknown option \"--bogus\"\n", true},
+        {{"--headless", "--seed"}, "lollimere: --seed needs a value\n", true},
+        {{"--headless", "--frames", "many"}, "lollimere: --frames takes a whole number from 0 up, not \"many\"\n", true},
+        {{"--headless", "--frames", "1", "--seconds", "1"}, "lollimere: --frames and --seconds cannot be used together\n",
+         true},
+        {{"--headless", "--script", badScript.string(), "--data-dir", data()},
+         "lollimere: " + badScript.string() + ":2: unknown verb \"jmp\"\n", false},
+        {{"--headless", "--assets", (dir.path() / "nowhere").string(), "--data-dir", data()},
+         "lollimere: the asset folder " + (dir.path() / "nowhere").string() + " does not exist (use --assets DIR)\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        Result r = runProgram(dir, c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("usage: lollimere") != std::string::npos, c.usage) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(Binary, BrokenSceneDataStopsStartUpWithCodeTwo) {
+    dir.write("assets/scene/core.json", "{\"Nobody\": {}}");
+    std::filesystem::create_directories(dir.path() / "assets" / "art");
+    Result r = runProgram(dir, {"--headless", "--assets", (dir.path() / "assets").string(), "--data-dir", data()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "lollimere: " + (dir.path() / "assets" / "scene" / "core.json").string() +
+                         ": unknown object \"Nobody\"\n");
+}
+
+TEST_F(Binary, HelpAndThePrefsTool) {
+    Result help = runProgram(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: lollimere", 0), 0u);
+
+    Result set = runProgram(dir, {"prefs", "set", "coinKey", "int", "42", "--data-dir", data()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    Result get = runProgram(dir, {"prefs", "get", "coinKey", "--data-dir", data()});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_NE(get.out.find("42"), std::string::npos) << get.out;
+}
+
+}  // namespace
+}  // namespace lm

@@ -1,0 +1,110 @@
+// The program's command line: good lines fill the options, bad lines give one clear message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace lm {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, NoArgumentsStartsAWindowedGameWithDefaults) {
+    ParsedCommandLine p = parseCommandLine({});
+    ASSERT_TRUE(p.ok()) << p.error;
+    const Options& o = p.options;
+    EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.dev);
+    EXPECT_FALSE(o.autoplay);
+    EXPECT_FALSE(o.help);
+    EXPECT_FALSE(o.prefsTool);
+    EXPECT_FALSE(o.dataDir || o.seed || o.frames || o.seconds || o.script || o.dump || o.screenshot || o.assets ||
+                 o.font);
+}
+
+TEST(CommandLine, EveryOptionIsRead) {
+    ParsedCommandLine p = parseCommandLine({"--headless", "--data-dir", "/tmp/d", "--seed", "18446744073709551615",
+                                            "--dev", "--frames", "120", "--script", "s.txt", "--autoplay", "--dump",
+                                            "-", "--screenshot", "shot.PNG", "--assets", "a", "--font", "f.ttf"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    const Options& o = p.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_TRUE(o.dev);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_FALSE(o.seconds);
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.dump, "-");
+    EXPECT_EQ(o.screenshot, "shot.PNG");
+    EXPECT_EQ(o.assets, "a");
+    EXPECT_EQ(o.font, "f.ttf");
+}
+
+TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
+    ParsedCommandLine p = parseCommandLine({"--seconds=2.5", "--seed=0", "--dump=out.json"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_DOUBLE_EQ(*p.options.seconds, 2.5);
+    EXPECT_EQ(p.options.seed, 0u);
+    EXPECT_EQ(p.options.dump, "out.json");
+}
+
+TEST(CommandLine, HelpAndThePrefsTool) {
+    EXPECT_TRUE(parseCommandLine({"--help"}).options.help);
+    EXPECT_TRUE(parseCommandLine({"-h"}).options.help);
+
+    // Everything after "prefs" belongs to the tool, options included.
+    ParsedCommandLine p = parseCommandLine({"prefs", "set", "k", "int", "5", "--data-dir", "d", "--bogus"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_TRUE(p.options.prefsTool);
+    EXPECT_EQ(p.options.prefsArgs, (Args{"set", "k", "int", "5", "--data-dir", "d", "--bogus"}));
+}
+
+TEST(CommandLine, BadLinesSayWhatIsWrong) {
+    struct Case {
+        Args args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--fly"}, "unknown option \"--fly\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"run"}, "unexpected argument \"run\""},
+        {{"--headless", "prefs", "list"}, "\"prefs\" must be the first word: lollimere prefs ..."},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "--headless"}, "--seed needs a value"},
+        {{"--data-dir="}, "--data-dir needs a value"},
+        {{"--seed", "-1"}, "--seed takes a whole number from 0 up, not \"-1\""},
+        {{"--seed", "12abc"}, "--seed takes a whole number from 0 up, not \"12abc\""},
+        {{"--seed", "99999999999999999999"}, "--seed takes a whole number from 0 up, not \"99999999999999999999\""},
+        {{"--frames", "1.5"}, "--frames takes a whole number from 0 up, not \"1.5\""},
+        {{"--frames", "-3"}, "--frames takes a whole number from 0 up, not \"-3\""},
+        {{"--seconds", "soon"}, "--seconds takes a number of seconds from 0 up, not \"soon\""},
+        {{"--seconds", "-1"}, "--seconds takes a number of seconds from 0 up, not \"-1\""},
+        {{"--seconds", "inf"}, "--seconds takes a number of seconds from 0 up, not \"inf\""},
+        {{"--seconds", "nan"}, "--seconds takes a number of seconds from 0 up, not \"nan\""},
+        {{"--frames", "10", "--seconds", "1"}, "--frames and --seconds cannot be used together"},
+        {{"--screenshot", "shot.jpg"},
+         "--screenshot writes a PNG file; the name must end in .png, not \"shot.jpg\""},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const Case& c : cases) {
+        ParsedCommandLine p = parseCommandLine(c.args);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_FALSE(p.ok()) << line;
+        EXPECT_EQ(p.error, c.error) << line;
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+    std::string usage = usageText();
+    for (const char* opt : {"--headless", "--data-dir", "--seed", "--dev", "--frames", "--seconds", "--script",
+                            "--autoplay", "--dump", "--screenshot", "--assets", "--font", "prefs"})
+        EXPECT_NE(usage.find(opt), std::string::npos) << opt;
+}
+
+}  // namespace
+}  // namespace lm

@@ -1,0 +1,129 @@
+// Driver scripts: parsing, ordering by time and errors with line numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/script.h"
+#include "support/game_harness.h"
+
+namespace lm {
+namespace {
+
+using V = ScriptCommand::Verb;
+
+TEST(Script, ParsesEveryVerbAndSortsStablyByTime) {
+    Script s = parseScript(
+        "# warm-up\n"
+        "\n"
+        "2 quit\n"
+        "0.5  key down C   # jump\n"
+        "0.5 key up c\n"
+        "1 tap Escape\n"
+        "0.25 press Jump\n"
+        "0.75 release Parachute\n"
+        "1 click MainMenu.runButton\n"
+        "1 set PlayerController.runSpeed 9.5\n"
+        "1.5 set Label.UiText.text \"a # b\"  # the quoted # is text\n"
+        "1.5 dump\n"
+        "1.5 screenshot shots/run.png\r\n",
+        "s.txt");
+    ASSERT_EQ(s.commands.size(), 11u);
+    EXPECT_EQ(s.source, "s.txt");
+    const auto& c = s.commands;
+    EXPECT_EQ(c[0].verb, V::Press);
+    EXPECT_EQ(c[0].button, VirtualButton::Jump);
+    EXPECT_EQ(c[0].line, 7);
+    EXPECT_EQ(c[1].verb, V::KeyDown);
+    EXPECT_EQ(c[1].key, *keyCodeFromName("C"));
+    EXPECT_EQ(c[1].text, "0.5  key down C");
+    EXPECT_EQ(c[2].verb, V::KeyUp);
+    EXPECT_EQ(c[2].key, *keyCodeFromName("C"));
+    EXPECT_EQ(c[3].verb, V::Release);
+    EXPECT_EQ(c[3].button, VirtualButton::Parachute);
+    // Same time: file order.
+    EXPECT_EQ(c[4].verb, V::Tap);
+    EXPECT_EQ(c[4].key, *keyCodeFromName("Escape"));
+    EXPECT_EQ(c[5].verb, V::Click);
+    EXPECT_EQ(c[5].target, "MainMenu.runButton");
+    EXPECT_EQ(c[6].verb, V::Set);
+    EXPECT_EQ(c[6].target, "PlayerController.runSpeed");
+    EXPECT_EQ(c[6].value, "9.5");
+    EXPECT_EQ(c[7].target, "Label.UiText.text");
+    EXPECT_EQ(c[7].value, "\"a # b\"");
+    EXPECT_EQ(c[8].verb, V::Dump);
+    EXPECT_EQ(c[9].verb, V::Screenshot);
+    EXPECT_EQ(c[9].file, "shots/run.png");
+    EXPECT_EQ(c[10].verb, V::Quit);
+    EXPECT_DOUBLE_EQ(c[10].time, 2);
+}
+
+TEST(Script, SetTakesTheRestOfTheLineAsItsValue) {
+    Script s = parseScript("0 set Banner.text Hello sweet world\n", "s");
+    ASSERT_EQ(s.commands.size(), 1u);
+    EXPECT_EQ(s.commands[0].value, "Hello sweet world");
+}
+
+TEST(Script, BadLinesNameTheFileAndLine) {
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"1 jmp", "unknown verb \"jmp\""},
+        {"soon tap C", "bad time \"soon\" (seconds from 0 up)"},
+        {"-1 tap C", "bad time \"-1\" (seconds from 0 up)"},
+        {"1s tap C", "bad time \"1s\" (seconds from 0 up)"},
+        {"nan tap C", "bad time \"nan\" (seconds from 0 up)"},
+        {"1", "missing verb after the time"},
+        {"1 tap", "missing key name"},
+        {"1 tap Banana", "unknown key \"Banana\""},
+        {"1 key C", "key takes \"down\" or \"up\", not \"C\""},
+        {"1 key", "key needs \"down\" or \"up\""},
+        {"1 key down", "missing key name"},
+        {"1 press", "press needs a button (Jump, Drop, Dash, Parachute)"},
+        {"1 press Fly", "unknown button \"Fly\" (Jump, Drop, Dash, Parachute)"},
+        {"1 press jump", "unknown button \"jump\" (Jump, Drop, Dash, Parachute)"},
+        {"1 click", "click needs a handler, e.g. MainMenu.runButton"},
+        {"1 click runButton", "click takes Component.handler, not \"runButton\""},
+        {"1 click MainMenu.", "click takes Component.handler, not \"MainMenu.\""},
+        {"1 set", "set needs Object.field and a value"},
+        {"1 set Player.speed", "set Player.speed needs a value"},
+        {"1 set speed 3", "set takes Object.field or Object.Class.field, not \"speed\""},
+        {"1 set A.B.C.d 3", "set takes Object.field or Object.Class.field, not \"A.B.C.d\""},
+        {"1 screenshot", "screenshot needs a file name ending in .png"},
+        {"1 screenshot a.bmp", "screenshot writes a PNG; the name must end in .png, not \"a.bmp\""},
+        {"1 dump now", "unexpected \"now\" after \"dump\""},
+        {"1 tap C D", "unexpected \"D\" after \"tap\""},
+        {"1 quit # done", ""},
+    };
+    for (const Case& c : cases) {
+        // The bad line is the third; the first two are fine.
+        std::string text = "0 tap C\n# comment\n" + c.line + "\n";
+        if (c.message.empty()) {
+            EXPECT_NO_THROW(parseScript(text, "script.txt")) << c.line;
+            continue;
+        }
+        try {
+            parseScript(text, "script.txt");
+            ADD_FAILURE() << "accepted: " << c.line;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), "script.txt:3: " + c.message) << c.line;
+        }
+    }
+}
+
+TEST(Script, FilesThatCannotBeReadAreErrors) {
+    TempDir dir;
+    EXPECT_THROW(loadScript(dir.path() / "missing.txt"), ScriptError);
+    EXPECT_THROW(loadScript(dir.path()), ScriptError);
+    auto file = dir.write("s.txt", "0 tap C\n1 fly\n");
+    try {
+        loadScript(file);
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()), file.string() + ":2: unknown verb \"fly\"");
+    }
+}
+
+}  // namespace
+}  // namespace lm
