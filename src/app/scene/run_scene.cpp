@@ -1,0 +1,581 @@
+#include "app/scene/run_scene.h"
+
+#include <array>
+#include <map>
+#include <vector>
+#include <memory>
+#include <string>
+
+#include "app/game_scene.h"
+#include "app/scene/scene_kit.h"
+#include "core/energy_manager.h"
+#include "core/game_manager.h"
+#include "core/health_manager.h"
+#include "core/in_game_score_manager.h"
+#include "core/player_controller.h"
+#include "core/timer_ui_manager.h"
+#include "course/candy_generator.h"
+#include "course/coin_generator.h"
+#include "course/env_controller.h"
+#include "course/fall_platform_controller.h"
+#include "course/main_camera.h"
+#include "course/medicine_generator.h"
+#include "course/object_pooler.h"
+#include "course/platform_destroyer.h"
+#include "course/platform_detector_manager.h"
+#include "course/platform_generator.h"
+#include "course/powerup_generator.h"
+#include "course/rock_generator.h"
+#include "course/rotten_candy_generator.h"
+#include "course/spike_generator.h"
+#include "course/taffy_generator.h"
+#include "course/water_controller.h"
+#include "course/world_manager.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/character_rig.h"
+#include "platform/particle_emitter.h"
+#include "platform/physics.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui_text.h"
+#include "platform/ui_widgets.h"
+#include "progression/mission_manager.h"
+#include "progression/score_manager.h"
+#include "progression/shop_run_manager.h"
+#include "screens/audio_manager.h"
+#include "screens/main_menu.h"
+#include "screens/pause_menu.h"
+#include "screens/resume_menu.h"
+#include "screens/revival_menu.h"
+
+namespace lm {
+
+namespace {
+
+// ---- course geometry (world units)
+// Platform centres of the three lanes; a platform is 0.8 thick, so its top is 0.4 higher.
+constexpr float kLaneY[3] = {-3.4f, 0.1f, 3.6f};
+constexpr float kPlatformThickness = 0.8f;
+constexpr float kPlayerStartX = -6.0f;
+// The character's box: feet 0.7 below its centre.
+constexpr Vec2 kPlayerBox{0.8f, 1.4f};
+constexpr float kPlayerStartY = kLaneY[0] + kPlatformThickness / 2 + kPlayerBox.y / 2 + 0.02f;
+constexpr float kCameraOrthoSize = 6.0f;
+constexpr Vec3 kCameraStart{kPlayerStartX + 7.0f, 0.6f, -10};
+constexpr float kGenerationAhead = 15.0f;   // the generation point, from the camera
+constexpr float kDestructionBehind = -17.0f;
+constexpr float kDeathFloorY = -10.0f;
+
+// The five platform kinds of a world, from the easiest pool to the hardest.
+struct PlatformKind {
+    const char* templateName;
+    const char* sprite;
+    float width;
+    bool falls;
+};
+constexpr PlatformKind kWorld0Kinds[5] = {
+    {"Very Plat", "world0/platform_very", 16.0f, false},
+    {"Long Plat", "world0/platform_long", 9.0f, false},
+    {"Medium Plat", "world0/platform_medium", 6.0f, false},
+    {"Short Plat", "world0/platform_short", 4.0f, false},
+    {"Fall Platform", "world0/platform_fall", 4.0f, true},
+};
+
+constexpr const char* kTimerWidgets[10] = {"spikeHpUIManager", "rockHpUIManager",  "rockMpUIManager",
+                                           "rottenUIManager",  "magnetUIManager",  "shieldUIManager",
+                                           "ghostUIManager",   "doublecoinUIManager", "nomanaUIManager",
+                                           "sweetcandyUIManager"};
+
+struct EffectSpec {
+    const char* object;  // scene-object name
+    const char* preset;  // assets/particles/<preset>.json
+};
+constexpr EffectSpec kPlayerEffects[] = {
+    {"jumpDustPS", "jump_dust"},       {"runDustPS", "run_dust"},         {"fallDustPS", "jump_dust"},
+    {"dropPS", "drop_trail"},          {"nomanaSP", "energy_aura"},       {"innerNomanaSP", "inner_energy_aura"},
+    {"rockhphitPS", "rock_hit_health"}, {"rockmphitPS", "rock_hit_energy"}, {"waterdropPS", "rock_hit_energy"},
+    {"magnetPS", "coin_sparkle"},      {"powerupPS", "powerup_explode"},  {"powerupExplodePS", "powerup_explode"},
+    {"healPS", "coin_sparkle"},        {"manaPS", "coin_sparkle"},        {"bleedingPS", "rock_hit_health"},
+    {"exhaustingPS", "rock_hit_energy"},
+};
+
+// Owns the course templates for as long as the scene lives.
+struct TemplateStore : Component {
+    std::vector<std::unique_ptr<Template>> templates;
+};
+
+template <class T>
+T* addNamed(Scene& s, const char* name) {
+    return s.create(name).add<T>();
+}
+
+// ---------------------------------------------------------------- builder
+
+class RunSceneBuilder {
+public:
+    RunSceneBuilder(Scene& s, const AssemblyContext& ctx)
+        : s_(s), ctx_(ctx), kit_(s, s.service<ArtLibrary>()) {}
+
+    void build() {
+        managers();
+        sounds();
+        camera();
+        pools();
+        generators();
+        player();
+        detectors();
+        floors();
+        hud();
+        screens();
+        wire();
+    }
+
+private:
+    // ---- managers, in the order their scene starts must run
+    void managers() {
+        mainMenu_ = addNamed<MainMenu>(s_, "MainMenu");
+        mission_ = addNamed<MissionManager>(s_, "MissionManager");
+        score_ = addNamed<ScoreManager>(s_, "ScoreManager");
+        audio_ = addNamed<AudioManager>(s_, "AudioManager");
+        inGame_ = addNamed<InGameScoreManager>(s_, "InGameScoreManager");
+        pause_ = addNamed<PauseMenu>(s_, "PauseMenu");
+        resume_ = addNamed<ResumeMenu>(s_, "ResumeMenu");
+        revival_ = addNamed<RevivalMenu>(s_, "RevivalMenu");
+        shopRun_ = addNamed<ShopRunManager>(s_, "ShopRunManager");
+        world_ = addNamed<WorldManager>(s_, "WorldManager");
+        game_ = addNamed<GameManager>(s_, "GameManager");
+        addNamed<CoinGenerator>(s_, "CoinGenerator");
+        addNamed<CandyGenerator>(s_, "CandyGenerator");
+        addNamed<TaffyGenerator>(s_, "TaffyGenerator");
+        addNamed<MedicineGenerator>(s_, "MedicineGenerator");
+        addNamed<PowerupGenerator>(s_, "PowerupGenerator");
+        addNamed<SpikeGenerator>(s_, "SpikeGenerator");
+        addNamed<RottenCandyGenerator>(s_, "RottenCandyGenerator");
+        addNamed<RockGenerator>(s_, "RockGenerator");
+        addNamed<WaterController>(s_, "WaterController");
+        for (const char* n : {"OneController", "TwoController", "ThreeController", "FourController", "FiveController",
+                              "SixController"})
+            addNamed<EnvController>(s_, n);
+    }
+
+    void sounds() {
+        SceneObject& root = s_.create("Sounds");
+        for (const auto& e : kSoundSources) {
+            SceneObject& o = s_.create(e.object, &root);
+            auto* src = o.add<AudioSource>(e.clip, e.loop);
+            if (std::string(e.object) == "footstepSound") src->volume = 0.5f;
+            if (std::string(e.object) == "WorldMusic") src->volume = 0.55f;
+        }
+    }
+
+    void camera() {
+        SceneObject& cam = s_.create("MainCamera");
+        cam.setPosition(kCameraStart);
+        auto* c = cam.add<Camera>();
+        c->orthoSize = kCameraOrthoSize;
+        c->background = {0.99f, 0.86f, 0.93f, 1};
+        cam.add<CameraShaker>();
+        camFollow_ = cam.add<MainCamera>();
+        camera_ = &cam;
+
+        SceneObject& backdrop = s_.create("Backdrop", &cam);
+        backdrop.setLocalPosition({0, 0, 10});
+        kit_.addSprite(backdrop, "world0/backdrop", -1000);
+
+        generationPoint_ = &s_.create("PlatformGenerationPoint", &cam);
+        generationPoint_->setLocalPosition({kGenerationAhead, 0, 10});
+        destructionPoint_ = &s_.create("PlatformDestructionPoint", &cam);
+        destructionPoint_->setLocalPosition({kDestructionBehind, 0, 10});
+        countDetector_ = &s_.create("PlatformCountDetector");
+        countDetector_->setPosition({kPlayerStartX, 0, 0});
+        ceiling_ = &s_.create("maxCameraTransform");
+        ceiling_->setPosition({0, kLaneY[2] + 4.0f, 0});
+    }
+
+    // ---- platform templates and pools
+    void pools() {
+        auto* store = s_.create("CourseTemplates").add<TemplateStore>();
+        for (size_t i = 0; i < 5; ++i) {
+            const PlatformKind& k = kWorld0Kinds[i];
+            auto tmpl = std::make_unique<Template>();
+            tmpl->name = k.templateName;
+            SceneKit kit = kit_;
+            tmpl->build = [kit, k](SceneObject& root) mutable {
+                root.layer = layers::kGround;
+                root.setPosition({-1000, kLaneY[0], 0});
+                auto* body = root.add<Body2D>(BodyType::Static);
+                body->setFixedRotation(true);
+                auto* box = kit.addBox(root, {k.width, kPlatformThickness});
+                box->setFriction(0);
+                SceneObject& look = root.scene().create("Look", &root);
+                kit.addSprite(look, k.sprite, 10);
+                root.add<PlatformDestroyer>();
+                if (k.falls) root.add<FallPlatformController>()->fallPlatformGravity = 2.5f;
+            };
+            auto* pool = s_.create(std::string("Platform0Pool") + std::to_string(i)).add<ObjectPooler>();
+            pool->pooledObject = tmpl.get();
+            store->templates.push_back(std::move(tmpl));
+            platformPools_[i] = pool;
+        }
+        for (size_t w = 0; w < WorldManager::kWorlds; ++w) {
+            // Until the other worlds' art exists every world builds its course from world 0's pools.
+            world_->onePlatPool[w] = platformPools_[0];
+            world_->twoPlatPool[w] = platformPools_[1];
+            world_->threePlatPool[w] = platformPools_[2];
+            world_->fourPlatPool[w] = platformPools_[3];
+            world_->fivePlatPool[w] = platformPools_[4];
+        }
+    }
+
+    void generators() {
+        static constexpr const char* kNames[3] = {"floorPlatformGenerator", "firstPlatformGenerator",
+                                                  "secondPlatformGenerator"};
+        for (int lane = 0; lane < 3; ++lane) {
+            SceneObject& o = s_.create(kNames[lane]);
+            o.setPosition({kPlayerStartX + 15.0f, kLaneY[lane], 0});
+            auto* g = o.add<PlatformGenerator>();
+            g->generationPoint = generationPoint_;
+            gens_[size_t(lane)] = g;
+        }
+        for (auto* g : gens_)
+            for (auto* other : gens_) g->platformPos.push_back(&other->object());
+    }
+
+    // ---- the character
+    void player() {
+        SceneObject& p = s_.create("PlayerController");
+        p.tag = "player";
+        p.layer = layers::kPlayer;
+        p.setPosition({kPlayerStartX, kPlayerStartY, 0});
+        auto* body = p.add<Body2D>(BodyType::Dynamic);
+        body->setFixedRotation(true);
+        body->setGravityScale(3.0f);
+        auto* box = kit_.addBox(p, kPlayerBox);
+        box->setFriction(0);
+        player_ = p.add<PlayerController>();
+
+        SceneObject& look = s_.create("PlayerAnimator", &p);
+        CharacterRig rig;
+        if (const ArtLibrary* art = s_.service<ArtLibrary>()) rig = buildCharacterParts(look, *art);
+        auto* anim = look.add<Animator>();
+        if (const ArtLibrary* art = s_.service<ArtLibrary>())
+            anim->setDefinition(std::make_shared<AnimatorDef>(AnimatorDef::load(ctx_.assetDir / "anim" / "player.json", *art)));
+
+        SceneObject& ground = s_.create("groundCheck", &p);
+        ground.setLocalPosition({0, -kPlayerBox.y / 2, 0});
+        SceneObject& dust = s_.create("dustPos", &p);
+        dust.setLocalPosition({-0.2f, -kPlayerBox.y / 2, 0});
+        SceneObject& chute = rig.parachute ? *rig.parachute : s_.create("parachuteObject", &p);
+        chute.hide();
+        SceneObject& shield = s_.create("shieldObject", &p);
+        shield.hide();
+        SceneObject& staff = s_.create("magicstaff", &p);
+        staff.hide();
+        SceneObject& death = s_.create("minimumToPlayDeathAnimation");
+        death.setPosition({0, kLaneY[0] - 1.5f, 0});
+        SceneObject& revive = s_.create("playerRevivalPose", camera_);
+        revive.setLocalPosition({kPlayerStartX - kCameraStart.x, kLaneY[2] + 1.5f - kCameraStart.y, 10});
+        SceneObject& ghostMin = s_.create("minForGhost");
+        ghostMin.setPosition({0, kLaneY[0] + 1.0f, 0});
+        SceneObject& ghostMax = s_.create("maxForGhost");
+        ghostMax.setPosition({0, kLaneY[2] + 2.5f, 0});
+
+        player_->groundLayer = layers::mask(layers::kGround);
+        player_->groundCheck = &ground;
+        player_->dustPos = &dust;
+        player_->parachuteObject = &chute;
+        player_->shieldObject = &shield;
+        player_->magicstaff = &staff;
+        player_->minimumToPlayDeathAnimation = &death;
+        player_->playerRevivalPose = &revive;
+        player_->minForGhost = &ghostMin;
+        player_->maxForGhost = &ghostMax;
+
+        const ArtLibrary* art = s_.service<ArtLibrary>();
+        SceneObject& fx = s_.create("Effects");
+        for (const auto& e : kPlayerEffects) {
+            SceneObject& o = s_.create(e.object, &fx);
+            auto* ps = o.add<ParticleEmitter>();
+            if (art) ps->apply(loadParticlePreset(ctx_.assetDir / "particles" / (std::string(e.preset) + ".json"), *art));
+            ps->playOnActive = false;
+            effects_[e.object] = ps;
+        }
+        player_->healPS = effects_["healPS"];
+        player_->manaPS = effects_["manaPS"];
+    }
+
+    void detectors() {
+        SceneObject& carrier = s_.create("PlatformDetectorController");
+        carrier.layer = layers::kDetector;
+        carrier.setPosition({kPlayerStartX, 0, 0});
+        auto* body = carrier.add<Body2D>(BodyType::Dynamic);
+        body->setGravityScale(0);
+        body->setFixedRotation(true);
+        carrier.add<PlatformDetectorController>();
+        struct Spec {
+            const char* name;
+            int lane;
+            float x;
+        };
+        static constexpr Spec kDetectors[] = {
+            {"FloorDetectorStart", 0, 12.0f}, {"FirstDetectorStart", 1, 12.0f}, {"SecondDetectorStart", 2, 12.0f},
+            {"FloorDetectorEnd", 0, -2.0f},   {"FirstDetectorEnd", 1, -2.0f},   {"FirstDetectorGenerator", 1, 20.0f},
+        };
+        for (const auto& d : kDetectors) {
+            SceneObject& o = s_.create(d.name, &carrier);
+            o.layer = layers::kDetector;
+            o.setLocalPosition({d.x, kLaneY[d.lane], 0});
+            kit_.addBox(o, {1.0f, 0.4f}, true);
+            o.add<PlatformDetectorManager>()->platformLevel = d.lane;
+        }
+    }
+
+    void floors() {
+        SceneObject& deathFloor = s_.create("DeathFloor", camera_);
+        deathFloor.tag = "deathfloor";
+        deathFloor.setLocalPosition({0, kDeathFloorY - kCameraStart.y, 10});
+        kit_.addBox(deathFloor, {80.0f, 1.0f});
+
+        SceneObject& immune = s_.create("immuneFloor");
+        immune.layer = layers::kGround;
+        immune.setPosition({kCameraStart.x, kLaneY[0], 0});
+        kit_.addBox(immune, {60.0f, kPlatformThickness})->setFriction(0);
+        SceneObject& glass = s_.create("Look", &immune);
+        auto* r = kit_.addSprite(glass, "world0/immune_floor", 0);
+        r->color = {1, 1, 1, 0.55f};
+        immune.hide();
+        player_->immuneFloor = &immune;
+        camFollow_->immuneFloor = &immune;
+        camFollow_->maxCameraTransform = ceiling_;
+
+        SceneObject& starter = s_.create("StarterPlatform");
+        starter.layer = layers::kGround;
+        starter.tag = "Floor";
+        starter.setPosition({kPlayerStartX + 6.0f, kLaneY[0], 0});
+        kit_.addBox(starter, {30.0f, kPlatformThickness})->setFriction(0);
+        SceneObject& look = s_.create("starterPlatsSprite0", &starter);
+        kit_.addSprite(look, "world0/starter_platform", 10);
+    }
+
+    // ---- heads-up display
+    void hud() {
+        SceneObject& controls = kit_.panel("controlUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        struct ActionButton {
+            const char* name;
+            const char* sprite;
+            VirtualButton vb;
+            Vec2 pos;  // from the bottom-right corner
+        };
+        const ActionButton kButtons[4] = {
+            {"jumpBtn", "hud/btn_jump_one", VirtualButton::Jump, {-170, 170}},
+            {"dropBtn", "hud/btn_drop", VirtualButton::Drop, {-420, 130}},
+            {"dashBtn", "hud/btn_dash", VirtualButton::Dash, {-190, 420}},
+            {"parachuteBtn", "hud/btn_parachute", VirtualButton::Parachute, {-440, 380}},
+        };
+        UiButton* buttons[4] = {};
+        SceneObject* noMana[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            const ActionButton& a = kButtons[i];
+            UiButton* b = kit_.button(a.name, &controls, UiAnchor::BottomRight, a.pos, {210, 210}, a.sprite,
+                                      std::string("PlayerController.") + a.name, [] {});
+            b->virtualButton = a.vb;
+            buttons[i] = b;
+            UiImage* nm = kit_.image(std::string(a.name) + "NoMana", &b->object(), UiAnchor::TopRight, {-20, -20},
+                                     {80, 80}, "hud/no_energy");
+            nm->raycastTarget = false;
+            nm->object().hide();
+            noMana[i] = &nm->object();
+        }
+        player_->jumpBtn = buttons[0];
+        player_->dropBtn = buttons[1];
+        player_->dashBtn = buttons[2];
+        player_->parachuteBtn = buttons[3];
+        player_->jumpNoMana = noMana[0];
+        player_->dropNoMana = noMana[1];
+        player_->dashNoMana = noMana[2];
+        player_->parachuteNoMana = noMana[3];
+        player_->jumpOneSprite = kit_.sprite("hud/btn_jump_one");
+        player_->jumpTwoSprite = kit_.sprite("hud/btn_jump_two");
+        player_->dropSprite = kit_.sprite("hud/btn_drop");
+        player_->dropInstSprite = kit_.sprite("hud/btn_drop_inst");
+        player_->parachuteSprite = kit_.sprite("hud/btn_parachute");
+        player_->parachuteActiveSprite = kit_.sprite("hud/btn_parachute_active");
+        if (auto* img = buttons[2]->object().get<UiImage>()) img->color = Color::transparent(0.549f);
+        UiText* cd = kit_.text("dashCDSecTimerText", &buttons[2]->object(), UiAnchor::Center, {0, 0}, {200, 200}, "",
+                               90, {1, 1, 1, 1});
+        player_->dashCDSecTimerText = cd;
+        controls.hide();
+
+        SceneObject& bars = kit_.panel("playerBars", nullptr, UiAnchor::TopLeft, {40, -40}, {620, 200});
+        bars.get<UiRect>()->pivot = {0, 1};
+        bar(bars, "Health", 0, "hud/bar_fill_health", "hud/icon_health", health_);
+        bar(bars, "Energy", 1, "hud/bar_fill_energy", "hud/icon_energy", energy_);
+        bars.hide();
+
+        SceneObject& counters = kit_.panel("scoreInGame", nullptr, UiAnchor::Top, {0, -40}, {400, 140});
+        counters.get<UiRect>()->pivot = {0.5f, 1};
+        UiButton* pauseBtn = kit_.button("pauseBtn", &counters, UiAnchor::Center, {0, 0}, {130, 130}, "hud/btn_pause",
+                                         "PlayerController.pauseRun", [p = player_] { p->pauseRun(); });
+        pauseBtn->object().hide();
+        inGame_->pauseBtn = &pauseBtn->object();
+        counters.hide();
+
+        game_->controlUI = &controls;
+        game_->playerBars = &bars;
+        game_->scoreInGame = &counters;
+
+        SceneObject& timers = kit_.panel("TimerWidgets", nullptr, UiAnchor::TopLeft, {40, -260}, {900, 140});
+        timers.get<UiRect>()->pivot = {0, 1};
+        for (int i = 0; i < 10; ++i) {
+            SceneObject& t = kit_.panel(kTimerWidgets[i], &timers, UiAnchor::Left, {70.0f + 140.0f * float(i % 6), 0},
+                                        {130, 130});
+            t.add<TimerUIManager>();
+            t.hide();
+        }
+    }
+
+    void bar(SceneObject& parent, const std::string& stem, int row, const char* fillSprite, const char* iconSprite,
+             BarManager*& out) {
+        const float y = -50.0f - 95.0f * float(row);
+        SceneObject& frame = kit_.panel(stem + "Bar", &parent, UiAnchor::TopLeft, {330, y}, {520, 70});
+        UiImage* back = frame.add<UiImage>();
+        back->sprite = kit_.sprite("hud/bar_frame");
+        back->raycastTarget = false;
+        UiImage* fill = kit_.image(stem + "Fill", &frame, UiAnchor::Stretch, {0, 0}, {-24, -22}, fillSprite);
+        fill->preserveAspect = false;
+        fill->fillMethod = UiFillMethod::Horizontal;
+        fill->setFillAmount(0);
+        fill->raycastTarget = false;
+        UiText* number = kit_.text(stem + "Text", &frame, UiAnchor::Center, {0, 0}, {400, 64}, "0", 40);
+        UiImage* icon = kit_.image(stem + "Icon", &parent, UiAnchor::TopLeft, {50, y}, {90, 90}, iconSprite);
+        icon->raycastTarget = false;
+        SceneObject& mgrObj = s_.create(row == 0 ? "HealthManager" : "EnergyManager");
+        if (row == 0) {
+            auto* h = mgrObj.add<HealthManager>();
+            h->bleedingObject = effects_["bleedingPS"];
+            out = h;
+        } else {
+            auto* e = mgrObj.add<EnergyManager>();
+            e->exhaustingObject = effects_["exhaustingPS"];
+            out = e;
+        }
+        out->content = fill;
+        out->contentText = number;
+    }
+
+    // ---- screens around a run (their own behaviour comes with the menus)
+    void screens() {
+        const Color ink{0.23f, 0.12f, 0.21f, 1};
+
+        SceneObject& mainUI = kit_.panel("mainUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        kit_.image("TitleBanner", &mainUI, UiAnchor::Top, {0, -220}, {1100, 300}, "ui/title_logo_base");
+        UiText* title = kit_.text("TitleText", &mainUI, UiAnchor::Top, {0, -215}, {1000, 200}, "Lollimere", 150,
+                                  {1, 0.97f, 0.99f, 1});
+        title->outlineWidth = 6;
+        UiButton* run = kit_.button("runButton", &mainUI, UiAnchor::Bottom, {0, 230}, {520, 160}, "ui/button_wide_green",
+                                    "MainMenu.runButton", [m = mainMenu_] { m->runButton(); });
+        kit_.text("runButtonText", &run->object(), UiAnchor::Center, {0, 6}, {480, 140}, "Run!", 84);
+        mainMenu_->mainUI = &mainUI;
+        mainUI.hide();
+
+        SceneObject& scoreUI = kit_.panel("scoreUI", nullptr, UiAnchor::TopRight, {-40, -40}, {10, 10});
+        mainMenu_->scoreUI = &scoreUI;
+        scoreUI.hide();
+
+        SceneObject& worlds = kit_.panel("WorldPictures", nullptr, UiAnchor::Center, {0, 0}, {10, 10});
+        for (int w = 0; w < WorldManager::kWorlds; ++w) {
+            SceneObject& pic = kit_.panel("worldPicture" + std::to_string(w), &worlds, UiAnchor::Center, {0, 0}, {10, 10});
+            mainMenu_->worldsObjs.push_back(&pic);
+        }
+
+        SceneObject& missionUI = kit_.panel("missionUI", nullptr, UiAnchor::Left, {40, 0}, {10, 10});
+        mission_->missionUI = &missionUI;
+        for (SceneObject** b : {&mission_->getMissionsBtn, &mission_->getDailyMissionBtn, &mission_->oneSkipBtn,
+                                &mission_->twoSkipBtn, &mission_->threeSkipBtn, &mission_->dailySkipBtn}) {
+            *b = &kit_.panel("missionButton", &missionUI, UiAnchor::Center, {0, 0}, {10, 10});
+        }
+        missionUI.hide();
+
+        SceneObject& shopRun = kit_.panel("ShopRunUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        UiImage* shade = shopRun.add<UiImage>();
+        shade->color = {0.23f, 0.12f, 0.21f, 0.35f};
+        kit_.image("ShopRunPanel", &shopRun, UiAnchor::Center, {0, 40}, {1000, 600}, "ui/panel");
+        kit_.text("ShopRunTitle", &shopRun, UiAnchor::Center, {0, 230}, {900, 120}, "Ready to run?", 80);
+        kit_.text("ShopRunHint", &shopRun, UiAnchor::Center, {0, 90}, {860, 160},
+                  "Jump C - Drop X - Dash D - Parachute F", 44, {1, 1, 1, 1})->color = ink;
+        UiButton* go = kit_.button("runBtn", &shopRun, UiAnchor::Center, {0, -110}, {460, 150}, "ui/button_wide_green",
+                                   "ShopRunManager.runBtn", [m = shopRun_] { m->runBtn(); });
+        kit_.text("runBtnText", &go->object(), UiAnchor::Center, {0, 6}, {420, 130}, "Go!", 80);
+        shopRun_->ShopRunUI = &shopRun;
+        shopRun.hide();
+
+        SceneObject& pauseUI = kit_.panel("pauseUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        pauseUI.add<UiImage>()->color = {0.23f, 0.12f, 0.21f, 0.45f};
+        kit_.image("PausePanel", &pauseUI, UiAnchor::Center, {0, 0}, {700, 420}, "ui/panel_small");
+        kit_.text("PauseTitle", &pauseUI, UiAnchor::Center, {0, 0}, {640, 160}, "Paused", 110);
+        pause_->pauseUI = &pauseUI;
+        pauseUI.hide();
+
+        SceneObject& resumeUI = kit_.panel("resumeUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        resume_->resumeUI = &resumeUI;
+        resumeUI.hide();
+
+        SceneObject& revivalUI = kit_.panel("revivalUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        revivalUI.add<UiImage>()->color = {0.23f, 0.12f, 0.21f, 0.45f};
+        kit_.image("RevivalPanel", &revivalUI, UiAnchor::Center, {0, 0}, {1000, 640}, "ui/panel");
+        kit_.text("RevivalTitle", &revivalUI, UiAnchor::Center, {0, 200}, {900, 140}, "Oh no!", 110);
+        revival_->freeRevive = &kit_.panel("freeRevive", &revivalUI, UiAnchor::Center, {-260, -120}, {420, 130});
+        revival_->payGemRevive = &kit_.panel("payGemRevive", &revivalUI, UiAnchor::Center, {0, -120}, {420, 130});
+        revival_->payGemRevive->add<UiButton>()->setInteractable(false);
+        revival_->videoAdRevive = &kit_.panel("videoAdRevive", &revivalUI, UiAnchor::Center, {260, -120}, {420, 130});
+        revival_->revivalUI = &revivalUI;
+        revivalUI.hide();
+
+        SceneObject& loading = kit_.panel("loadingUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        loading.add<UiImage>()->color = {0.99f, 0.80f, 0.90f, 1};
+        kit_.image("LoadingBanner", &loading, UiAnchor::Center, {0, 60}, {1100, 300}, "ui/title_logo_base");
+        kit_.text("LoadingTitle", &loading, UiAnchor::Center, {0, 65}, {1000, 200}, "Lollimere", 150);
+        kit_.text("LoadingHint", &loading, UiAnchor::Center, {0, -170}, {900, 100}, "Baking the course...", 52)->color = ink;
+        mainMenu_->loadingUI = &loading;
+        loading.hide();
+    }
+
+    void wire() {
+        game_->platformGeneratorPos = {&gens_[0]->object(), &gens_[1]->object(), &gens_[2]->object()};
+        (void)effects_;
+    }
+
+    Scene& s_;
+    const AssemblyContext& ctx_;
+    SceneKit kit_;
+    MainMenu* mainMenu_ = nullptr;
+    MissionManager* mission_ = nullptr;
+    ScoreManager* score_ = nullptr;
+    AudioManager* audio_ = nullptr;
+    InGameScoreManager* inGame_ = nullptr;
+    PauseMenu* pause_ = nullptr;
+    ResumeMenu* resume_ = nullptr;
+    RevivalMenu* revival_ = nullptr;
+    ShopRunManager* shopRun_ = nullptr;
+    WorldManager* world_ = nullptr;
+    GameManager* game_ = nullptr;
+    PlayerController* player_ = nullptr;
+    MainCamera* camFollow_ = nullptr;
+    BarManager* health_ = nullptr;
+    BarManager* energy_ = nullptr;
+    SceneObject* camera_ = nullptr;
+    SceneObject* generationPoint_ = nullptr;
+    SceneObject* destructionPoint_ = nullptr;
+    SceneObject* countDetector_ = nullptr;
+    SceneObject* ceiling_ = nullptr;
+    std::array<ObjectPooler*, 5> platformPools_{};
+    std::array<PlatformGenerator*, 3> gens_{};
+    std::map<std::string, ParticleEmitter*> effects_;
+};
+
+}  // namespace
+
+void buildRunScene(Scene& scene, const AssemblyContext& context) { RunSceneBuilder(scene, context).build(); }
+
+}  // namespace lm
