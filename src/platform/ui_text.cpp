@@ -1,0 +1,261 @@
+#include "platform/ui_text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/scene.h"
+
+namespace lm {
+
+namespace {
+uint8_t channel(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+
+void setMod(SDL_Texture* t, Color c) {
+    SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
+    SDL_SetTextureAlphaMod(t, channel(c.a));
+}
+
+SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s, int& w, int& h) {
+    if (!s) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    w = s->w;
+    h = s->h;
+    SDL_FreeSurface(s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+// Offsets, as parts of the outline width, at which a text is stamped in the outline colour.
+constexpr float kOutlineRing[][2] = {{1, 0},          {0.7071f, 0.7071f}, {0, 1},  {-0.7071f, 0.7071f},
+                                     {-1, 0},         {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
+
+int pixelsFor(float referencePixels, float scale) { return std::max(1, int(std::lround(referencePixels * scale))); }
+}  // namespace
+
+static_assert(int(UiAlign::BottomRight) == int(UiAnchor::BottomRight), "texts align by the nine anchor points");
+Vec2 alignFractions(UiAlign a) { return anchorMin(static_cast<UiAnchor>(a)); }
+
+std::string findFontFile(const char* pattern) {
+    std::string file;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return file;
+    if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
+        FcConfigSubstitute(config, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pat, &result)) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                file = reinterpret_cast<const char*>(path);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pat);
+    }
+    FcConfigDestroy(config);
+    return file;
+}
+
+// ---------------------------------------------------------------- FontCache
+
+FontCache::FontCache(std::string fontPath) : path_(std::move(fontPath)) {}
+
+FontCache::~FontCache() {
+    closeFonts();
+    if (ttfStarted_) TTF_Quit();
+}
+
+void FontCache::closeFonts() {
+    for (auto& [size, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    fonts_.clear();
+}
+
+void FontCache::setFontPath(std::string fontPath) {
+    if (resolved_ && fontPath == path_) return;
+    closeFonts();
+    dropGlyphs(true);
+    path_ = std::move(fontPath);
+    resolved_ = failed_ = false;
+}
+
+bool FontCache::ready() {
+    if (failed_) return false;
+    if (!ttfStarted_) {
+        if (TTF_Init() != 0) {
+            std::fprintf(stderr, "lollimere: texts cannot be drawn: %s\n", TTF_GetError());
+            failed_ = true;
+            return false;
+        }
+        ttfStarted_ = true;
+    }
+    if (!resolved_) {
+        resolved_ = true;
+        if (path_.empty()) path_ = findFontFile(kDefaultPattern);
+        if (path_.empty()) {
+            std::fprintf(stderr, "lollimere: texts cannot be drawn: fontconfig found no font for \"%s\"\n",
+                         kDefaultPattern);
+            failed_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+TTF_Font* FontCache::font(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 2000);
+    if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
+    if (!ready()) return nullptr;
+    TTF_Font* f = TTF_OpenFont(path_.c_str(), pixelSize);
+    if (!f) {
+        std::fprintf(stderr, "lollimere: texts cannot be drawn: font %s: %s\n", path_.c_str(), TTF_GetError());
+        failed_ = true;
+        return nullptr;
+    }
+    fonts_.emplace(pixelSize, f);
+    return f;
+}
+
+void FontCache::dropGlyphs(bool destroy) {
+    if (destroy)
+        for (auto& [size, set] : glyphs_)
+            for (Glyph& g : set)
+                if (g.texture) SDL_DestroyTexture(g.texture);
+    glyphs_.clear();
+    glyphsFor_ = nullptr;
+}
+
+const FontCache::Glyph* FontCache::glyph(SDL_Renderer* renderer, int pixelSize, char c) {
+    int index = int(static_cast<unsigned char>(c)) - kFirstGlyph;
+    if (!renderer || index < 0 || index >= kGlyphCount) return nullptr;
+    // Textures made for another renderer are not ours to free: that renderer frees them.
+    if (renderer != glyphsFor_) dropGlyphs(false);
+    glyphsFor_ = renderer;
+    Glyph& g = glyphs_[pixelSize][size_t(index)];
+    if (!g.tried) {
+        g.tried = true;
+        if (TTF_Font* f = font(pixelSize)) {
+            int minx, maxx, miny, maxy;
+            if (TTF_GlyphMetrics(f, uint16_t(static_cast<unsigned char>(c)), &minx, &maxx, &miny, &maxy, &g.advance) != 0)
+                g.advance = 0;
+            const char s[2] = {c, 0};
+            g.texture = textureFrom(renderer, TTF_RenderUTF8_Blended(f, s, {255, 255, 255, 255}), g.width, g.height);
+        }
+    }
+    return g.texture || g.advance > 0 ? &g : nullptr;
+}
+
+// ---------------------------------------------------------------- UiText
+
+void UiText::setText(std::string_view text) {
+    if (text == text_) return;
+    text_.assign(text);
+    dirty_ = true;
+}
+
+void UiText::dropTexture(bool destroy) {
+    if (texture_ && destroy) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    madeFor_ = nullptr;
+    texW_ = texH_ = 0;
+}
+
+void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels) {
+    dropTexture(madeFor_ == ctx.renderer);
+    madeFor_ = ctx.renderer;
+    madeSize_ = pixelSize;
+    madeWrap_ = wrapPixels;
+    madeAlign_ = int(align) % 3;
+    dirty_ = false;
+    ++renderCount_;
+    if (text_.empty() || !ctx.fonts) return;
+    TTF_Font* f = ctx.fonts->font(pixelSize);
+    if (!f) return;
+    static constexpr int kWrapAlign[] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER, TTF_WRAPPED_ALIGN_RIGHT};
+    TTF_SetFontWrappedAlign(f, kWrapAlign[madeAlign_]);
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), {255, 255, 255, 255}, uint32_t(wrapPixels));
+    texture_ = textureFrom(ctx.renderer, s, texW_, texH_);
+    if (!texture_) texW_ = texH_ = 0;
+}
+
+void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
+    if (!ctx.renderer) return;
+    const int px = pixelsFor(fontSize, ctx.scale);
+    const int wrapPx = wrap && box.w > 0 ? pixelsFor(box.w, ctx.scale) : 0;
+    if (dirty_ || px != madeSize_ || wrapPx != madeWrap_ || ctx.renderer != madeFor_ || int(align) % 3 != madeAlign_)
+        rebuild(ctx, px, wrapPx);
+    if (!texture_) return;
+    const Color c = multiply(color, tint);
+    if (c.a <= 0) return;
+
+    const SDL_FRect f = ctx.toPixels(box);
+    const Vec2 at = alignFractions(align);
+    const float x = std::round(f.x + (f.w - float(texW_)) * at.x);
+    const float y = std::round(f.y + (f.h - float(texH_)) * (1 - at.y));
+    if (outline && outlineWidth > 0) {
+        setMod(texture_, multiply(outlineColor, Color{1, 1, 1, c.a}));
+        const float o = outlineWidth * ctx.scale;
+        for (float r : {o, 0.5f * o}) {
+            for (const auto& d : kOutlineRing) {
+                SDL_FRect dst{x + d[0] * r, y + d[1] * r, float(texW_), float(texH_)};
+                SDL_RenderCopyF(ctx.renderer, texture_, nullptr, &dst);
+            }
+            if (o <= 2) break;  // a thin outline needs one ring
+        }
+    }
+    setMod(texture_, c);
+    SDL_FRect dst{x, y, float(texW_), float(texH_)};
+    SDL_RenderCopyF(ctx.renderer, texture_, nullptr, &dst);
+}
+
+// ---------------------------------------------------------------- UiFpsLabel
+
+long UiFpsLabel::framesPerSecond(float smoothedDeltaTime) {
+    if (!(smoothedDeltaTime > 0)) return 0;
+    return std::lround(1.0 / double(smoothedDeltaTime));
+}
+
+void UiFpsLabel::refreshText() {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%ld%s", framesPerSecond(deltaTime), suffix.c_str());
+    if (text_ != buf) text_.assign(buf);  // reuses the string's room: no allocation per frame
+}
+
+void UiFpsLabel::update(float) {
+    if (selfTimed) deltaTime += (object().scene().time().unscaledDeltaTime - deltaTime) * smoothing;
+    refreshText();
+}
+
+void UiFpsLabel::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
+    if (!ctx.renderer || !ctx.fonts) return;
+    refreshText();
+    const Color c = multiply(color, tint);
+    if (c.a <= 0) return;
+    const int px = pixelsFor(fontSize, ctx.scale);
+    int width = 0, height = 0;
+    for (char ch : text_)
+        if (const FontCache::Glyph* g = ctx.fonts->glyph(ctx.renderer, px, ch)) {
+            width += g->advance;
+            height = std::max(height, g->height);
+        }
+    const SDL_FRect f = ctx.toPixels(box);
+    const Vec2 at = alignFractions(align);
+    float x = std::round(f.x + (f.w - float(width)) * at.x);
+    const float y = std::round(f.y + (f.h - float(height)) * (1 - at.y));
+    for (char ch : text_) {
+        const FontCache::Glyph* g = ctx.fonts->glyph(ctx.renderer, px, ch);
+        if (!g) continue;
+        if (g->texture) {
+            setMod(g->texture, c);
+            SDL_FRect dst{x, y, float(g->width), float(g->height)};
+            SDL_RenderCopyF(ctx.renderer, g->texture, nullptr, &dst);
+        }
+        x += float(g->advance);
+    }
+}
+
+}  // namespace lm

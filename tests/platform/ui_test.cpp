@@ -1,0 +1,910 @@
+// The user interface: layout and scaling, hit testing, clicks by finger and by handler name,
+// virtual buttons held by fingers, image fills, text rendering on change, scroll views and the
+// frame-rate label. Logic runs headless through Scene::frame; drawing goes to SDL's software
+// renderer on a surface and is read back pixel by pixel.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/art_fixture.h"
+#include "platform/art_library.h"
+#include "platform/renderer.h"
+#include "platform/ui_canvas.h"
+#include "support/alloc_counter.h"
+
+namespace lm {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A software renderer on a surface, for drawing without a window.
+class Offscreen {
+public:
+    Offscreen(int w, int h) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    }
+    ~Offscreen() {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Surface* surface() const { return surface_; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    void clear() {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    SDL_Color at(int x, int y) const {
+        uint32_t p = static_cast<const uint32_t*>(surface_->pixels)[size_t(y) * size_t(surface_->pitch / 4) + size_t(x)];
+        SDL_Color c;
+        SDL_GetRGBA(p, surface_->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+// Art for drawing tests: every sprite is one white texture.
+class WhiteTextures final : public SpriteTextures {
+public:
+    explicit WhiteTextures(SDL_Renderer* r) {
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+            texture_ = SDL_CreateTextureFromSurface(r, s);
+            SDL_FreeSurface(s);
+        }
+    }
+    SDL_Texture* texture(SpriteId id) override { return id >= 0 ? texture_ : nullptr; }
+
+private:
+    SDL_Texture* texture_ = nullptr;  // freed with its renderer
+};
+
+// A scene with a canvas on a 1280x720 window (the canvas is 1920x1080 there).
+class UiTest : public ::testing::Test {
+protected:
+    Scene scene;
+    UiCanvas canvas{scene};
+
+    void SetUp() override { canvas.setWindowSize(1280, 720); }
+
+    void frame() { scene.frame(kFrame); }
+
+    SceneObject& widget(const std::string& name, SceneObject* parent, UiAnchor anchor, Vec2 pos, Vec2 size) {
+        return createUiObject(scene, name, parent, anchor, pos, size);
+    }
+    // A button at a canvas position (centre anchored) bound to a handler that counts its clicks.
+    UiButton* button(const std::string& name, Vec2 pos, Vec2 size, int* clicks, SceneObject* parent = nullptr) {
+        SceneObject& o = widget(name, parent, UiAnchor::Center, pos, size);
+        o.add<UiImage>();
+        auto* b = o.add<UiButton>();
+        b->onClick.bind(name + ".click", [clicks] { ++*clicks; });
+        return b;
+    }
+    // The canvas point of a widget's centre.
+    static Vec2 centreOf(const UiButton* b) { return b->object().get<UiRect>()->box().centre(); }
+
+    void pointer(PointerEvent::Kind kind, int64_t id, Vec2 canvasPt) {
+        Vec2 n = canvas.windowPoint(canvasPt);
+        canvas.queuePointer({kind, id, n.x, n.y});
+    }
+    void down(int64_t id, Vec2 p) { pointer(PointerEvent::Kind::Down, id, p); }
+    void move(int64_t id, Vec2 p) { pointer(PointerEvent::Kind::Move, id, p); }
+    void up(int64_t id, Vec2 p) { pointer(PointerEvent::Kind::Up, id, p); }
+    void tap(Vec2 p) {
+        down(-1, p);
+        frame();
+        up(-1, p);
+        frame();
+    }
+};
+
+// ---------------------------------------------------------------- layout and scaling
+
+TEST(UiScalingTest, CanvasKeepsTheDesignAreaAndGrowsAlongTheLongerSide) {
+    struct Case {
+        int w, h;
+        float scale, width, height;
+    } cases[] = {
+        {1920, 1080, 1, 1920, 1080},
+        {1280, 720, 2.0f / 3, 1920, 1080},
+        {1024, 768, 1024.0f / 1920, 1920, 1440},  // 4:3: taller canvas
+        {2520, 1080, 1, 2520, 1080},              // 21:9: wider canvas
+    };
+    for (const Case& c : cases) {
+        UiScaling s = uiScalingFor(c.w, c.h);
+        EXPECT_NEAR(s.scale, c.scale, 1e-5) << c.w << "x" << c.h;
+        EXPECT_NEAR(s.width, c.width, 1e-2) << c.w << "x" << c.h;
+        EXPECT_NEAR(s.height, c.height, 1e-2) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(UiTest, AnchorsPlaceWidgetsAtCornersEdgesAndCentreForEveryAspect) {
+    struct Case {
+        UiAnchor anchor;
+        Vec2 pos, pivot;
+        UiBox at16x9, at4x3;  // 1920x1080 and 1920x1440 canvases
+    } cases[] = {
+        {UiAnchor::TopLeft, {20, -30}, {0, 1}, {20, 1000, 100, 50}, {20, 1360, 100, 50}},
+        {UiAnchor::TopRight, {-20, -30}, {1, 1}, {1800, 1000, 100, 50}, {1800, 1360, 100, 50}},
+        {UiAnchor::BottomLeft, {20, 30}, {0, 0}, {20, 30, 100, 50}, {20, 30, 100, 50}},
+        {UiAnchor::BottomRight, {-20, 30}, {1, 0}, {1800, 30, 100, 50}, {1800, 30, 100, 50}},
+        {UiAnchor::Center, {0, 0}, {0.5f, 0.5f}, {910, 515, 100, 50}, {910, 695, 100, 50}},
+        {UiAnchor::Center, {100, -40}, {0.5f, 0.5f}, {1010, 475, 100, 50}, {1010, 655, 100, 50}},
+        {UiAnchor::Top, {0, -10}, {0.5f, 1}, {910, 1020, 100, 50}, {910, 1380, 100, 50}},
+        {UiAnchor::Left, {10, 0}, {0, 0.5f}, {10, 515, 100, 50}, {10, 695, 100, 50}},
+    };
+    std::vector<UiRect*> rects;
+    for (const Case& c : cases) {
+        auto* r = widget("w", nullptr, c.anchor, c.pos, {100, 50}).get<UiRect>();
+        r->pivot = c.pivot;
+        rects.push_back(r);
+    }
+    auto expectBoxes = [&](bool tall) {
+        canvas.layout();
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const UiBox want = tall ? cases[i].at4x3 : cases[i].at16x9;
+            const UiBox& got = rects[i]->box();
+            EXPECT_NEAR(got.x, want.x, 0.01) << "case " << i << (tall ? " at 4:3" : " at 16:9");
+            EXPECT_NEAR(got.y, want.y, 0.01) << "case " << i << (tall ? " at 4:3" : " at 16:9");
+            EXPECT_NEAR(got.w, want.w, 0.01) << "case " << i;
+            EXPECT_NEAR(got.h, want.h, 0.01) << "case " << i;
+        }
+    };
+    expectBoxes(false);
+    canvas.setWindowSize(1024, 768);
+    expectBoxes(true);
+}
+
+TEST_F(UiTest, StretchFillsTheParentAndChildrenLayOutInsideTheirParent) {
+    SceneObject& panel = widget("panel", nullptr, UiAnchor::Stretch, {0, 0}, {-40, -40});
+    SceneObject& badge = widget("badge", &panel, UiAnchor::TopRight, {-10, -10}, {60, 60});
+    badge.get<UiRect>()->pivot = {1, 1};
+    // An object without a UiRect between two widgets is passed through.
+    SceneObject& holder = scene.create("holder", &panel);
+    SceneObject& dot = widget("dot", &holder, UiAnchor::BottomLeft, {0, 0}, {10, 10});
+    dot.get<UiRect>()->pivot = {0, 0};
+    canvas.layout();
+    EXPECT_EQ(panel.get<UiRect>()->box(), (UiBox{20, 20, 1880, 1040}));
+    EXPECT_EQ(badge.get<UiRect>()->box(), (UiBox{1830, 990, 60, 60}));
+    EXPECT_EQ(dot.get<UiRect>()->box(), (UiBox{20, 20, 10, 10}));
+    canvas.setWindowSize(1024, 768);
+    canvas.layout();
+    EXPECT_NEAR(panel.get<UiRect>()->box().h, 1400, 0.01);
+    EXPECT_NEAR(badge.get<UiRect>()->box().y, 1350, 0.01);
+}
+
+TEST_F(UiTest, PointerCoordinatesMapOntoTheCanvas) {
+    EXPECT_EQ(canvas.canvasPoint(0, 0), (Vec2{0, 1080}));  // window top-left is the canvas's top-left
+    EXPECT_EQ(canvas.canvasPoint(1, 1), (Vec2{1920, 0}));
+    canvas.setWindowSize(1024, 768);
+    Vec2 p = canvas.canvasPoint(0.5f, 0.25f);
+    EXPECT_NEAR(p.x, 960, 0.01);
+    EXPECT_NEAR(p.y, 1080, 0.01);
+    Vec2 back = canvas.windowPoint(p);
+    EXPECT_NEAR(back.x, 0.5f, 1e-6);
+    EXPECT_NEAR(back.y, 0.25f, 1e-6);
+}
+
+// ---------------------------------------------------------------- hit testing and clicks
+
+TEST_F(UiTest, TopmostTargetIsTheLastDrawnAndAButtonsOwnLabelDoesNotBlockIt) {
+    int clicks = 0;
+    UiButton* b = button("play", {0, 0}, {300, 120}, &clicks);
+    SceneObject& label = widget("label", &b->object(), UiAnchor::Stretch, {0, 0}, {0, 0});
+    label.add<UiText>()->raycastTarget = true;
+    canvas.layout();
+    EXPECT_EQ(canvas.targetAt({960, 540}), label.get<UiRect>());
+    EXPECT_EQ(canvas.buttonAt({960, 540}), b);
+    tap({960, 540});
+    EXPECT_EQ(clicks, 1);
+
+    // A later sibling is drawn over the button and takes the touch, unless it is no raycast target.
+    SceneObject& cover = widget("cover", nullptr, UiAnchor::Center, {0, 0}, {50, 50});
+    auto* coverImage = cover.add<UiImage>();
+    canvas.layout();
+    EXPECT_EQ(canvas.targetAt({960, 540}), cover.get<UiRect>());
+    EXPECT_EQ(canvas.buttonAt({960, 540}), nullptr);
+    EXPECT_EQ(canvas.buttonAt({960 + 100, 540}), b);  // beside the cover
+    coverImage->raycastTarget = false;
+    canvas.layout();
+    EXPECT_EQ(canvas.buttonAt({960, 540}), b);
+}
+
+TEST_F(UiTest, OnlyAReleaseOnTheSameUsableVisibleUncoveredButtonClicks) {
+    int clicksA = 0, clicksB = 0;
+    UiButton* a = button("A", {-400, 0}, {200, 100}, &clicksA);
+    UiButton* b = button("B", {400, 0}, {200, 100}, &clicksB);
+    SceneObject& cover = widget("cover", nullptr, UiAnchor::Center, {-400, 0}, {400, 300});
+    cover.add<UiImage>();
+    cover.hide();
+    frame();
+    const Vec2 pa = centreOf(a), pb = centreOf(b), outside{960, 900};
+
+    tap(pa);
+    EXPECT_EQ(clicksA, 1) << "a plain tap clicks";
+
+    down(-1, pa);
+    frame();
+    up(-1, pb);
+    frame();
+    EXPECT_EQ(clicksA, 1) << "pressed on A, released on B";
+    EXPECT_EQ(clicksB, 0) << "pressed on A, released on B";
+
+    down(-1, pa);
+    frame();
+    move(-1, outside);
+    frame();
+    up(-1, outside);
+    frame();
+    EXPECT_EQ(clicksA, 1) << "released outside";
+
+    down(-1, pa);
+    frame();
+    move(-1, outside);
+    frame();
+    move(-1, pa);
+    frame();
+    up(-1, pa);
+    frame();
+    EXPECT_EQ(clicksA, 2) << "slid off and back on before the release";
+
+    down(-1, pa);
+    frame();
+    pointer(PointerEvent::Kind::Cancel, -1, pa);
+    frame();
+    EXPECT_EQ(clicksA, 2) << "cancelled";
+
+    a->setInteractable(false);
+    tap(pa);
+    EXPECT_EQ(clicksA, 2) << "not interactable";
+    a->setInteractable(true);
+
+    a->object().hide();
+    tap(pa);
+    EXPECT_EQ(clicksA, 2) << "hidden";
+    a->object().show();
+
+    cover.show();
+    tap(pa);
+    EXPECT_EQ(clicksA, 2) << "covered";
+    cover.hide();
+
+    // The click happens in the input step of the frame after the release, not when it arrives.
+    down(-1, pa);
+    frame();
+    up(-1, pa);
+    EXPECT_EQ(clicksA, 2);
+    frame();
+    EXPECT_EQ(clicksA, 3);
+}
+
+TEST_F(UiTest, AnUnusableButtonSwallowsTheTouchInsteadOfPassingItBelow) {
+    int below = 0, above = 0;
+    button("below", {0, 0}, {400, 400}, &below);
+    UiButton* top = button("above", {0, 0}, {200, 200}, &above);
+    top->setInteractable(false);
+    frame();
+    tap({960, 540});
+    EXPECT_EQ(below, 0);
+    EXPECT_EQ(above, 0);
+    tap({960 + 150, 540});
+    EXPECT_EQ(below, 1);
+}
+
+TEST_F(UiTest, PressedAndUnusableLooksTintTheButtonAndItsChildren) {
+    int clicks = 0;
+    UiButton* b = button("b", {0, 0}, {200, 100}, &clicks);
+    SceneObject& label = widget("label", &b->object(), UiAnchor::Center, {0, 0}, {100, 50});
+    label.add<UiText>();
+    frame();
+    EXPECT_FALSE(b->pressed());
+    EXPECT_EQ(b->tint(), Color::white());
+    down(3, centreOf(b));
+    frame();
+    EXPECT_TRUE(b->pressed());
+    EXPECT_EQ(b->tint(), b->pressedTint);
+    move(3, {100, 100});
+    frame();
+    EXPECT_FALSE(b->pressed()) << "the pressed look follows the finger";
+    up(3, {100, 100});
+    frame();
+    b->setInteractable(false);
+    EXPECT_EQ(b->tint(), b->disabledTint);
+}
+
+TEST_F(UiTest, ClickByHandlerRefusesWhatAPlayerCouldNotClick) {
+    int clicks = 0;
+    SceneObject& menu = widget("menu", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+    UiButton* run = button("runBtn", {0, 0}, {300, 120}, &clicks, &menu);
+    run->onClick.bind("MainMenu.runButton", [&clicks] { ++clicks; });
+    SceneObject& popup = widget("pauseUI", nullptr, UiAnchor::Center, {0, 0}, {800, 600});
+    popup.add<UiImage>();
+    popup.hide();
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool clicked;
+        std::string reason;
+    } cases[] = {
+        {"unbound", [] {}, false, "no button bound to MainMenu.nothing"},
+        {"visible", [] {}, true, ""},
+        {"parent hidden", [&] { menu.hide(); }, false, "MainMenu.runButton is hidden"},
+        {"unusable", [&] { run->setInteractable(false); }, false, "MainMenu.runButton is not interactable"},
+        {"covered", [&] { popup.show(); }, false, "MainMenu.runButton is covered by pauseUI"},
+        {"off screen", [&] { run->object().get<UiRect>()->position = {2000, 0}; }, false,
+         "MainMenu.runButton is off screen"},
+    };
+    for (const Case& c : cases) {
+        menu.show();
+        popup.hide();
+        run->setInteractable(true);
+        run->object().get<UiRect>()->position = {0, 0};
+        c.arrange();
+        const int before = clicks;
+        std::string reason = "stale";
+        const bool ok = canvas.click(std::string(c.name) == "unbound" ? "MainMenu.nothing" : "MainMenu.runButton",
+                                     reason);
+        EXPECT_EQ(ok, c.clicked) << c.name;
+        EXPECT_EQ(clicks - before, c.clicked ? 1 : 0) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+    }
+}
+
+TEST_F(UiTest, ClickByHandlerPicksTheClickableOneOfSeveralBoundButtons) {
+    int first = 0, second = 0;
+    UiButton* a = button("a", {-300, 0}, {200, 100}, &first);
+    UiButton* b = button("b", {300, 0}, {200, 100}, &second);
+    a->onClick.bind("Shop.buy", [&first] { ++first; });
+    b->onClick.bind("Shop.buy", [&second] { ++second; });
+    a->object().hide();
+    std::string reason;
+    EXPECT_TRUE(canvas.click("Shop.buy", reason));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    b->setInteractable(false);
+    EXPECT_FALSE(canvas.click("Shop.buy", reason));
+    EXPECT_EQ(reason, "Shop.buy is not interactable") << "the refusal that got furthest is reported";
+}
+
+TEST_F(UiTest, ClickByHandlerOnAnActionButtonTapsItsVirtualButton) {
+    int clicks = 0;
+    UiButton* jump = button("jumpBtn", {0, 0}, {200, 200}, &clicks);
+    jump->virtualButton = VirtualButton::Jump;
+    std::string reason;
+    ASSERT_TRUE(canvas.click("jumpBtn.click", reason)) << reason;
+    frame();
+    EXPECT_TRUE(scene.input().getButtonDown(VirtualButton::Jump));
+    EXPECT_TRUE(scene.input().getButtonUp(VirtualButton::Jump));
+    EXPECT_FALSE(scene.input().getButton(VirtualButton::Jump));
+    frame();
+    EXPECT_FALSE(scene.input().getButtonDown(VirtualButton::Jump));
+}
+
+// ---------------------------------------------------------------- virtual buttons
+
+class VirtualButtonTest : public UiTest {
+protected:
+    int clicks = 0;
+    UiButton* jump = nullptr;
+    UiButton* dash = nullptr;
+    void SetUp() override {
+        UiTest::SetUp();
+        jump = button("jumpBtn", {-700, -300}, {200, 200}, &clicks);
+        jump->virtualButton = VirtualButton::Jump;
+        dash = button("dashBtn", {700, -300}, {200, 200}, &clicks);
+        dash->virtualButton = VirtualButton::Dash;
+        frame();
+    }
+    const Input& in() { return scene.input(); }
+};
+
+TEST_F(VirtualButtonTest, TwoFingersHoldTwoButtonsIndependently) {
+    down(1, centreOf(jump));
+    down(2, centreOf(dash));
+    frame();
+    EXPECT_TRUE(in().getButtonDown(VirtualButton::Jump));
+    EXPECT_TRUE(in().getButtonDown(VirtualButton::Dash));
+    EXPECT_TRUE(in().getButton(VirtualButton::Jump));
+    EXPECT_TRUE(in().getButton(VirtualButton::Dash));
+
+    frame();
+    EXPECT_FALSE(in().getButtonDown(VirtualButton::Jump)) << "the edge lasts one frame";
+    EXPECT_TRUE(in().getButton(VirtualButton::Jump));
+    EXPECT_TRUE(in().getButton(VirtualButton::Dash));
+
+    up(1, centreOf(jump));
+    frame();
+    EXPECT_TRUE(in().getButtonUp(VirtualButton::Jump));
+    EXPECT_FALSE(in().getButton(VirtualButton::Jump));
+    EXPECT_TRUE(in().getButton(VirtualButton::Dash)) << "the other finger still holds its button";
+    EXPECT_FALSE(in().getButtonUp(VirtualButton::Dash));
+
+    // Sliding off releases; sliding back on does not press again.
+    move(2, {960, 540});
+    frame();
+    EXPECT_TRUE(in().getButtonUp(VirtualButton::Dash));
+    EXPECT_FALSE(in().getButton(VirtualButton::Dash));
+    move(2, centreOf(dash));
+    frame();
+    EXPECT_FALSE(in().getButton(VirtualButton::Dash));
+    up(2, centreOf(dash));
+    frame();
+    EXPECT_FALSE(in().getButtonUp(VirtualButton::Dash));
+}
+
+TEST_F(VirtualButtonTest, TwoFingersOnOneButtonKeepItDownUntilBothLift) {
+    down(1, centreOf(jump));
+    frame();
+    down(2, centreOf(jump) + Vec2{50, 50});
+    frame();
+    EXPECT_FALSE(in().getButtonDown(VirtualButton::Jump));
+    up(1, centreOf(jump));
+    frame();
+    EXPECT_TRUE(in().getButton(VirtualButton::Jump));
+    EXPECT_FALSE(in().getButtonUp(VirtualButton::Jump));
+    up(2, centreOf(jump));
+    frame();
+    EXPECT_TRUE(in().getButtonUp(VirtualButton::Jump));
+}
+
+TEST_F(VirtualButtonTest, HiddenUnusableAndCoveredButtonsHoldNothing) {
+    SceneObject& cover = widget("cover", nullptr, UiAnchor::Center, {700, -300}, {300, 300});
+    cover.add<UiImage>();
+    jump->setInteractable(false);
+    frame();
+    down(1, centreOf(jump));
+    down(2, centreOf(dash));
+    frame();
+    EXPECT_FALSE(in().getButton(VirtualButton::Jump)) << "not interactable";
+    EXPECT_FALSE(in().getButton(VirtualButton::Dash)) << "covered";
+    up(1, centreOf(jump));
+    up(2, centreOf(dash));
+    frame();
+
+    // A hold lasts while the button shows; hiding it lets go.
+    jump->setInteractable(true);
+    frame();
+    down(1, centreOf(jump));
+    frame();
+    ASSERT_TRUE(in().getButton(VirtualButton::Jump));
+    jump->setInteractable(false);
+    frame();
+    EXPECT_TRUE(in().getButton(VirtualButton::Jump)) << "becoming unusable does not let go mid-press";
+    jump->object().hide();
+    frame();
+    frame();
+    EXPECT_FALSE(in().getButton(VirtualButton::Jump));
+}
+
+TEST_F(VirtualButtonTest, AQuickTapInOneFrameGivesBothEdges) {
+    down(1, centreOf(jump));
+    up(1, centreOf(jump));
+    frame();
+    EXPECT_TRUE(in().getButtonDown(VirtualButton::Jump));
+    EXPECT_TRUE(in().getButtonUp(VirtualButton::Jump));
+    EXPECT_FALSE(in().getButton(VirtualButton::Jump));
+}
+
+// ---------------------------------------------------------------- fills
+
+TEST(UiFillTest, FilledAtFollowsTheFillMethod) {
+    struct Case {
+        UiFillMethod method;
+        float amount;
+        Vec2 uv;
+        bool filled;
+    } cases[] = {
+        {UiFillMethod::None, 0, {0.9f, 0.9f}, true},
+        {UiFillMethod::Horizontal, 0.25f, {0.2f, 0.5f}, true},
+        {UiFillMethod::Horizontal, 0.25f, {0.3f, 0.9f}, false},
+        {UiFillMethod::Horizontal, 0.5f, {0.49f, 0.1f}, true},
+        {UiFillMethod::Horizontal, 0.5f, {0.51f, 0.1f}, false},
+        {UiFillMethod::Horizontal, 0, {0.0f, 0.5f}, false},
+        {UiFillMethod::Horizontal, 1, {0.999f, 0.5f}, true},
+        // Radial: clockwise from the top.
+        {UiFillMethod::Radial, 0.25f, {0.75f, 0.75f}, true},   // top-right quarter
+        {UiFillMethod::Radial, 0.25f, {0.55f, 0.95f}, true},   // just right of the top
+        {UiFillMethod::Radial, 0.25f, {0.45f, 0.95f}, false},  // just left of the top: the last to fill
+        {UiFillMethod::Radial, 0.25f, {0.75f, 0.25f}, false},  // bottom-right
+        {UiFillMethod::Radial, 0.25f, {0.25f, 0.75f}, false},  // top-left
+        {UiFillMethod::Radial, 0.5f, {0.9f, 0.1f}, true},      // the right half
+        {UiFillMethod::Radial, 0.5f, {0.1f, 0.1f}, false},
+        {UiFillMethod::Radial, 0.5f, {0.1f, 0.9f}, false},
+        {UiFillMethod::Radial, 0.75f, {0.1f, 0.1f}, true},
+        {UiFillMethod::Radial, 0.75f, {0.1f, 0.9f}, false},
+        {UiFillMethod::Radial, 0, {0.75f, 0.75f}, false},
+        {UiFillMethod::Radial, 1, {0.45f, 0.95f}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UiImage::filledAt(c.method, c.amount, c.uv), c.filled)
+            << "method " << int(c.method) << " amount " << c.amount << " at " << c.uv.x << "," << c.uv.y;
+}
+
+// Whether p lies in the fan of triangles (shape[0], shape[i], shape[i+1]).
+bool inFan(const Vec2* s, int n, Vec2 p) {
+    auto cross = [](Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    for (int i = 1; i + 1 < n; ++i) {
+        float d1 = cross(s[0], s[i], p), d2 = cross(s[i], s[i + 1], p), d3 = cross(s[i + 1], s[0], p);
+        bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        if (!(neg && pos)) return true;
+    }
+    return false;
+}
+
+TEST(UiFillTest, DrawnShapeCoversExactlyTheFilledPoints) {
+    for (UiFillMethod method : {UiFillMethod::Horizontal, UiFillMethod::Radial}) {
+        for (float amount : {0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f}) {
+            Vec2 shape[UiImage::kMaxFillPoints];
+            int n = UiImage::fillShape(method, amount, shape);
+            // Sample points off every boundary line of the shapes.
+            for (int i = 0; i < 23; ++i)
+                for (int j = 0; j < 23; ++j) {
+                    Vec2 p{(float(i) + 0.37f) / 23, (float(j) + 0.61f) / 23};
+                    EXPECT_EQ(n >= 3 && inFan(shape, n, p), UiImage::filledAt(method, amount, p))
+                        << "method " << int(method) << " amount " << amount << " at " << p.x << "," << p.y;
+                }
+        }
+    }
+}
+
+TEST_F(UiTest, RadialAndHorizontalFillsDrawWhatTheyCover) {
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    // Two 600x600 reference boxes: a quarter ring (plain colour) and a half bar (a sprite).
+    SceneObject& ring = widget("ring", nullptr, UiAnchor::Center, {-450, 0}, {600, 600});
+    auto* ringImage = ring.add<UiImage>();
+    ringImage->color = {1, 0, 0, 1};
+    ringImage->fillMethod = UiFillMethod::Radial;
+    ringImage->setFillAmount(0.25f);
+    SceneObject& bar = widget("bar", nullptr, UiAnchor::Center, {450, 0}, {600, 600});
+    auto* barImage = bar.add<UiImage>();
+    barImage->sprite = 0;
+    barImage->fillMethod = UiFillMethod::Horizontal;
+    barImage->setFillAmount(0.5f);
+
+    out.clear();
+    canvas.drawOverlay(out.renderer(), art, out.width(), out.height());
+    // In window pixels the ring spans x 160..560, y 160..560; the bar x 740..1140.
+    auto red = [&](int x, int y) { return out.at(x, y).r > 200 && out.at(x, y).g < 50; };
+    auto white = [&](int x, int y) { return out.at(x, y).r > 200 && out.at(x, y).g > 200; };
+    EXPECT_TRUE(red(460, 260)) << "top-right quarter";
+    EXPECT_FALSE(red(260, 260)) << "top-left";
+    EXPECT_FALSE(red(460, 460)) << "bottom-right";
+    EXPECT_FALSE(red(260, 460)) << "bottom-left";
+    EXPECT_TRUE(white(800, 360));
+    EXPECT_TRUE(white(920, 200));
+    EXPECT_FALSE(white(970, 360)) << "right of the half bar";
+
+    ringImage->setFillAmount(0.75f);
+    EXPECT_FLOAT_EQ(ringImage->fillAmount(), 0.75f);
+    barImage->setFillAmount(2);  // the widget keeps its fill within 0..1
+    EXPECT_FLOAT_EQ(barImage->fillAmount(), 1);
+    out.clear();
+    canvas.drawOverlay(out.renderer(), art, out.width(), out.height());
+    EXPECT_TRUE(red(260, 460)) << "bottom-left at three quarters";
+    EXPECT_FALSE(red(260, 260)) << "top-left is the last quarter";
+    EXPECT_TRUE(white(1120, 360));
+}
+
+// ---------------------------------------------------------------- texts
+
+TEST_F(UiTest, TextIsRenderedOnlyWhenTextOrSizeChanges) {
+    SceneObject& o = widget("coins", nullptr, UiAnchor::Center, {0, 0}, {400, 100});
+    auto* text = o.add<UiText>();
+    text->setText("12");
+    WidgetInfo info;
+    text->widgetInfo(info);
+    ASSERT_NE(info.text, nullptr);
+    EXPECT_EQ(*info.text, "12");
+    frame();
+    EXPECT_EQ(text->renderCount(), 0) << "headless: no texture without a renderer";
+
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    auto draw = [&] { canvas.drawOverlay(out.renderer(), art, out.width(), out.height()); };
+    draw();
+    EXPECT_EQ(text->renderCount(), 1);
+    EXPECT_GT(text->textureWidth(), 0) << "the font was found and used";
+    draw();
+    text->setText("12");
+    text->color = {1, 0, 0, 1};
+    draw();
+    EXPECT_EQ(text->renderCount(), 1) << "same text, new colour: nothing made again";
+    text->setText("13");
+    draw();
+    draw();
+    EXPECT_EQ(text->renderCount(), 2);
+    text->fontSize = 48;
+    draw();
+    EXPECT_EQ(text->renderCount(), 3);
+    const int width = text->textureWidth();
+    canvas.drawOverlay(out.renderer(), art, 640, 360);  // a smaller window: fewer pixels
+    EXPECT_EQ(text->renderCount(), 4);
+    EXPECT_LT(text->textureWidth(), width);
+    text->setText("");
+    draw();
+    EXPECT_EQ(text->textureWidth(), 0);
+}
+
+TEST_F(UiTest, TextsDrawAlignedInTheirBoxWithOutline) {
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    // A 1200x300 reference box (800x200 window pixels at x 240..1040, y 260..460).
+    SceneObject& o = widget("title", nullptr, UiAnchor::Center, {0, 0}, {1200, 300});
+    auto* text = o.add<UiText>();
+    text->setText("WWW");
+    text->fontSize = 120;
+    text->align = UiAlign::Left;
+    out.clear();
+    canvas.drawOverlay(out.renderer(), art, out.width(), out.height());
+    auto litIn = [&](int x0, int x1) {
+        int lit = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 260; y < 460; ++y) lit += out.at(x, y).r > 128 ? 1 : 0;
+        return lit;
+    };
+    EXPECT_GT(litIn(240, 400), 0) << "left aligned text starts at the box's left";
+    EXPECT_EQ(litIn(880, 1040), 0);
+    text->align = UiAlign::Right;
+    text->outline = true;
+    text->outlineColor = {0, 1, 0, 1};
+    out.clear();
+    canvas.drawOverlay(out.renderer(), art, out.width(), out.height());
+    EXPECT_EQ(litIn(240, 400), 0);
+    EXPECT_GT(litIn(880, 1040), 0) << "right aligned";
+    int green = 0;
+    for (int x = 880; x < 1040; ++x)
+        for (int y = 260; y < 460; ++y) green += out.at(x, y).g > 128 && out.at(x, y).r < 100 ? 1 : 0;
+    EXPECT_GT(green, 0) << "the outline shows in its colour";
+}
+
+// ---------------------------------------------------------------- scroll views
+
+class ScrollTest : public UiTest {
+protected:
+    UiScrollView* view = nullptr;
+    UiRect* content = nullptr;
+    UiButton* item = nullptr;  // at the content's left end
+    UiButton* farItem = nullptr;  // at its right end
+    int itemClicks = 0, farClicks = 0;
+    void SetUp() override {
+        UiTest::SetUp();
+        // A 1000 wide viewport at x 460..1460 with 3000 wide content: 2000 of travel.
+        SceneObject& v = widget("hatScroll", nullptr, UiAnchor::Center, {0, 0}, {1000, 400});
+        view = v.add<UiScrollView>();
+        SceneObject& c = widget("content", &v, UiAnchor::Left, {0, 0}, {3000, 400});
+        content = c.get<UiRect>();
+        content->pivot = {0, 0.5f};
+        item = button("item", {0, 0}, {200, 200}, &itemClicks, &c);
+        item->object().get<UiRect>()->set(UiAnchor::Left, {150, 0}, {200, 200});
+        farItem = button("farItem", {0, 0}, {200, 200}, &farClicks, &c);
+        farItem->object().get<UiRect>()->set(UiAnchor::Right, {-150, 0}, {200, 200});
+        frame();
+    }
+};
+
+TEST_F(ScrollTest, NormalizedPositionPlacesTheContent) {
+    EXPECT_FLOAT_EQ(view->travel(), 2000);
+    struct Case {
+        float position, contentX;
+    } cases[] = {{0, 460}, {0.5f, -540}, {1, -1540}, {-1, 460}, {3, -1540}};
+    for (const Case& c : cases) {
+        view->setNormalizedPosition(c.position);
+        canvas.layout();
+        EXPECT_NEAR(content->box().x, c.contentX, 0.01) << c.position;
+    }
+    EXPECT_FLOAT_EQ(view->normalizedPosition(), 1) << "kept within 0..1";
+    canvas.layout();
+    EXPECT_NEAR(content->box().x + content->box().w, 1460, 0.01) << "the right edges meet at 1";
+}
+
+TEST_F(ScrollTest, DraggingMovesTheContentAndCancelsTheClick) {
+    const Vec2 start = centreOf(item);
+    down(4, start);
+    frame();
+    move(4, start - Vec2{10, 0});
+    frame();
+    EXPECT_FALSE(view->dragging()) << "within the threshold";
+    EXPECT_FLOAT_EQ(view->normalizedPosition(), 0);
+    move(4, start - Vec2{400, 0});
+    frame();
+    EXPECT_TRUE(view->dragging());
+    EXPECT_NEAR(view->normalizedPosition(), 0.2f, 1e-5);
+    up(4, centreOf(item));
+    frame();
+    EXPECT_FALSE(view->dragging());
+    EXPECT_EQ(itemClicks, 0) << "a drag is no click";
+
+    // A short wobble is still a click.
+    view->setNormalizedPosition(0);
+    frame();
+    down(4, centreOf(item));
+    frame();
+    move(4, centreOf(item) + Vec2{8, 3});
+    frame();
+    up(4, centreOf(item) + Vec2{8, 3});
+    frame();
+    EXPECT_EQ(itemClicks, 1);
+}
+
+TEST_F(ScrollTest, ContentOutsideTheViewportIsNeitherTouchableNorClickable) {
+    // At 0 the far item lies right of the viewport, over the bare canvas.
+    canvas.layout();
+    const Vec2 far = centreOf(farItem);
+    ASSERT_GT(far.x, 1460);
+    EXPECT_EQ(canvas.buttonAt(far), nullptr);
+    std::string reason;
+    EXPECT_FALSE(canvas.click("farItem.click", reason));
+    EXPECT_EQ(reason, "farItem.click is scrolled out of view");
+    view->setNormalizedPosition(1);
+    EXPECT_TRUE(canvas.click("farItem.click", reason)) << reason;
+    EXPECT_EQ(farClicks, 1);
+}
+
+TEST_F(ScrollTest, ContentIsClippedToTheViewportWhenDrawn) {
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    auto* fill = content->object().add<UiImage>();
+    fill->color = {0, 0, 1, 1};
+    view->setNormalizedPosition(0.5f);  // content sticks out on both sides
+    out.clear();
+    canvas.drawOverlay(out.renderer(), art, out.width(), out.height());
+    // The viewport spans window x 307..973 (reference 460..1460).
+    EXPECT_GT(out.at(640, 360).b, 200);
+    EXPECT_LT(out.at(1100, 360).b, 50) << "content right of the viewport is clipped";
+    EXPECT_LT(out.at(250, 360).b, 50);
+}
+
+// ---------------------------------------------------------------- frame-rate label, dump info
+
+TEST_F(UiTest, FpsLabelSmoothsUnscaledFrameTimeAndShowsAWholeNumber) {
+    SceneObject& o = widget("fpsText", nullptr, UiAnchor::TopLeft, {10, -10}, {200, 60});
+    auto* fps = o.add<UiFpsLabel>();
+    scene.time().timeScale = 0;  // paused: the readout still counts real frames
+    for (int i = 0; i < 300; ++i) frame();
+    EXPECT_NEAR(fps->deltaTime, kFrame, 1e-5);
+    EXPECT_EQ(fps->text(), "60");
+    fps->suffix = " fps";
+    scene.frame(1.0f / 30);
+    EXPECT_EQ(fps->text(), std::to_string(UiFpsLabel::framesPerSecond(fps->deltaTime)) + " fps");
+    EXPECT_LT(UiFpsLabel::framesPerSecond(fps->deltaTime), 60);
+
+    struct Case {
+        float dt;
+        long shown;
+    } cases[] = {{0, 0}, {1.0f / 60, 60}, {1.0f / 59.6f, 60}, {1.0f / 59.4f, 59}, {2.0f, 1} /* 0.5 rounds up */};
+    for (const Case& c : cases) EXPECT_EQ(UiFpsLabel::framesPerSecond(c.dt), c.shown) << c.dt;
+}
+
+TEST_F(UiTest, WidgetInfoShowsWhatAPlayerSees) {
+    test::TempArtDir dir;
+    dir.solid("ui/ring.svg", 100, 100);
+    ArtLibrary library;
+    library.load(dir.path());
+    scene.provide<ArtLibrary>(&library);
+
+    SceneObject& o = widget("ring", nullptr, UiAnchor::Center, {0, 0}, {100, 100});
+    auto* image = o.add<UiImage>();
+    image->sprite = library.require("ui/ring");
+    image->setFillAmount(0.4f);
+    auto* b = o.add<UiButton>();
+    b->setInteractable(false);
+    WidgetInfo info;
+    for (const auto& c : o.components()) c->widgetInfo(info);
+    EXPECT_FLOAT_EQ(info.fill, 0.4f);
+    ASSERT_NE(info.sprite, nullptr);
+    EXPECT_EQ(*info.sprite, "ui/ring");
+    EXPECT_EQ(info.interactable, 0);
+    EXPECT_EQ(info.text, nullptr);
+    scene.provide<ArtLibrary>(nullptr);
+}
+
+TEST_F(UiTest, SteadyFramesWithTouchesAndDrawingAllocateNothing) {
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    int clicks = 0;
+    UiButton* jump = button("jumpBtn", {-700, -300}, {200, 200}, &clicks);
+    jump->virtualButton = VirtualButton::Jump;
+    UiButton* pause = button("pauseBtn", {700, 400}, {120, 120}, &clicks);
+    SceneObject& coins = widget("coinsText", nullptr, UiAnchor::TopLeft, {200, -60}, {300, 80});
+    coins.add<UiText>()->setText("1234");
+    SceneObject& ring = widget("ring", nullptr, UiAnchor::Center, {0, 0}, {200, 200});
+    auto* ringImage = ring.add<UiImage>();
+    ringImage->fillMethod = UiFillMethod::Radial;
+    widget("fps", nullptr, UiAnchor::BottomLeft, {100, 40}, {200, 60}).add<UiFpsLabel>();
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            // A finger holding jump and wobbling on it, and taps on pause.
+            if (i == 0) down(1, centreOf(jump));
+            move(1, centreOf(jump) + Vec2{float(i % 7), 0});
+            if (i % 10 == 0) down(-1, centreOf(pause));
+            if (i % 10 == 5) up(-1, centreOf(pause));
+            ringImage->setFillAmount(1.0f - float(i % 60) / 60.0f);
+            frame();
+            canvas.drawOverlay(out.renderer(), art, out.width(), out.height());
+        }
+    };
+    run(30);  // warm-up: fonts, glyphs and the text's texture are made here
+    test::AllocCounter allocs;
+    run(120);
+    EXPECT_EQ(allocs.count(), 0u);
+    EXPECT_GT(clicks, 0);
+    EXPECT_TRUE(scene.input().getButton(VirtualButton::Jump));
+}
+
+// ---------------------------------------------------------------- with the game's renderer
+
+TEST_F(UiTest, RendererDrawsTheCanvasOverTheWorld) {
+    test::TempArtDir dir;
+    dir.solid("ui/panel.svg", 200, 100, "#FFD23C");
+    ArtLibrary library;
+    library.load(dir.path());
+    Renderer renderer(library);
+    scene.provide<ArtLibrary>(&library);
+    scene.provide<Renderer>(&renderer);
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    renderer.setTarget(out.renderer());
+
+    int clicks = 0;
+    SceneObject& panel = widget("panel", nullptr, UiAnchor::Stretch, {0, 0}, {-120, -120});
+    auto* panelImage = panel.add<UiImage>();
+    panelImage->color = {0.3f, 0.15f, 0.35f, 0.9f};
+    UiButton* play = button("play", {0, -150}, {480, 240}, &clicks, &panel);
+    auto* playImage = play->object().get<UiImage>();
+    playImage->sprite = library.require("ui/panel");
+    SceneObject& label = widget("label", &play->object(), UiAnchor::Stretch, {0, 0}, {0, 0});
+    auto* text = label.add<UiText>();
+    text->setText("Run!");
+    text->fontSize = 96;
+    text->outline = true;
+    SceneObject& ringObj = widget("ring", &panel, UiAnchor::TopRight, {-100, -100}, {160, 160});
+    auto* ring = ringObj.add<UiImage>();
+    ring->color = {0.3f, 0.9f, 0.5f, 1};
+    ring->fillMethod = UiFillMethod::Radial;
+    ring->setFillAmount(0.6f);
+    SceneObject& fpsObj = widget("fps", nullptr, UiAnchor::TopLeft, {90, -90}, {200, 60});
+    fpsObj.add<UiFpsLabel>()->suffix = " FPS";
+
+    frame();  // the canvas finds the scene's renderer and registers with it
+    renderer.renderFrame(scene);
+    EXPECT_EQ(renderer.lastFrame().overlays, 1u);
+    const SDL_Color usable = out.at(500, 395);  // the button's top-left, clear of its label
+    EXPECT_GT(usable.r, 200);
+    EXPECT_GT(usable.g, 170);
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "lollimere-ui-test.png";
+    IMG_SavePNG(out.surface(), png.string().c_str());
+
+    play->setInteractable(false);
+    renderer.renderFrame(scene);
+    const SDL_Color dimmed = out.at(500, 395);
+    EXPECT_LT(dimmed.r, usable.r - 40) << "an unusable button is drawn dimmed";
+
+    scene.provide<Renderer>(nullptr);
+    scene.provide<ArtLibrary>(nullptr);
+    canvas.dropTextures();
+    renderer.setTarget(nullptr);
+}
+
+}  // namespace
+}  // namespace lm
