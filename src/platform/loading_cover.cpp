@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/art_library.h"
+#include "platform/ui_text.h"
 
 namespace lm {
 
@@ -73,26 +73,6 @@ void outlinedBox(SDL_Renderer* r, SDL_FRect rect, float outline, SDL_Color top, 
 void gloss(SDL_Renderer* r, SDL_FRect in) {
     SDL_FRect g{in.x + in.h * 0.3f, in.y + in.h * 0.12f, in.w - in.h * 0.6f, in.h * 0.3f};
     if (g.w > 0) fillRoundedRect(r, g, g.h * 0.5f, {255, 255, 255, 130}, {255, 255, 255, 40});
-}
-
-std::string findFont() {
-    std::string file;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return file;
-    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:bold"))) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-                file = reinterpret_cast<const char*>(path);
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-    return file;
 }
 
 // Layout unit: one pixel of a 720 px tall target, kept inside narrow windows.
@@ -214,7 +194,7 @@ void LoadingCover::drawTitle(SDL_Renderer* r, float cx, float cy, int h) {
             }
             ttfStarted_ = true;
         }
-        if (fontPath_.empty()) fontPath_ = findFont();
+        if (fontPath_.empty()) fontPath_ = findFontFile(FontCache::kDefaultPattern);
         float u = float(h) / 720.0f;
         TTF_Font* font = fontPath_.empty() ? nullptr : TTF_OpenFont(fontPath_.c_str(), std::max(8, int(112 * u)));
         if (!font) {

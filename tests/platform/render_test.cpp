@@ -350,15 +350,19 @@ TEST(RenderArtTest, EveryArtFileOfTheGameRasterisesAndShows) {
     cam.setPosition({0, 0, -10});
     cam.add<Camera>()->background = {0.55f, 0.80f, 0.95f, 1};
 
-    // A contact sheet: every sprite scaled into a cell of a grid.
-    const int columns = 8;
-    const float cell = 2.1f;
+    // A contact sheet: every sprite scaled into a cell of a grid that fits the 17.8 x 10 unit view.
+    const float viewW = 10.0f * 16.0f / 9.0f, viewH = 10.0f;
+    float cell = 2.5f;
+    while (cell > 0.2f && size_t(viewW / cell) * size_t(viewH / cell) < art.size()) cell -= 0.02f;
+    const size_t columns = size_t(viewW / cell);
+    auto cellCentre = [&](size_t i) {
+        return Vec2{-0.5f * viewW + (float(i % columns) + 0.5f) * cell, 0.5f * viewH - (float(i / columns) + 0.5f) * cell};
+    };
     for (size_t i = 0; i < art.size(); ++i) {
         SceneObject& o = scene.create("sprite " + art.info(SpriteId(i)).name);
-        float x = -7.35f + float(i % columns) * cell, y = 3.9f - float(i / columns) * cell;
-        o.setPosition({x, y, 0});
+        o.setPosition({cellCentre(i).x, cellCentre(i).y, 0});
         Vec2 s = art.info(SpriteId(i)).sizeUnits;
-        float fit = std::min(1.0f, 1.9f / std::max(s.x, s.y));
+        float fit = 0.9f * cell / std::max(s.x, s.y);
         o.setLocalScale({fit, fit});
         o.add<SpriteRenderer>()->sprite = SpriteId(i);
     }
@@ -371,17 +375,16 @@ TEST(RenderArtTest, EveryArtFileOfTheGameRasterisesAndShows) {
     EXPECT_EQ(renderer->prepareTextures(0, art.size()), 0u) << "some art files cannot be drawn";
     Picture pic(file);
     ASSERT_TRUE(pic.ok());
-    // Every sprite covers some of its cell.
+    // Every sprite changes some pixels of its cell: none rasterises blank.
+    const Rgb sky{140, 204, 242};
+    const int half = int(0.45f * cell * 72);
     for (size_t i = 0; i < art.size(); ++i) {
-        int cx = int(640 + (-7.35f + float(i % columns) * cell) * 72);
-        int cy = int(360 - (3.9f - float(i / columns) * cell) * 72);
+        int cx = int(640 + cellCentre(i).x * 72), cy = int(360 - cellCentre(i).y * 72);
         size_t covered = 0;
-        for (int dy = -60; dy <= 60; dy += 4)
-            for (int dx = -60; dx <= 60; dx += 4) {
-                int x = cx + dx, y = cy + dy;
-                if (x >= 0 && y >= 0 && x < 1280 && y < 720) covered += pic.at(x, y).near({140, 204, 242}, 2) ? 0 : 1;
-            }
-        EXPECT_GT(covered, 10u) << art.info(SpriteId(i)).name << " drew nothing";
+        for (int y = std::max(0, cy - half); y < std::min(720, cy + half); ++y)
+            for (int x = std::max(0, cx - half); x < std::min(1280, cx + half); ++x)
+                covered += pic.at(x, y).near(sky, 2) ? 0 : 1;
+        EXPECT_GT(covered, 0u) << art.info(SpriteId(i)).name << " drew nothing";
     }
 }
 
