@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -41,6 +42,44 @@ fs::path assetFolder(const Options& o) {
     return "assets";
 }
 
+// A file the session will write at its end must have a folder it can be written into, so that a
+// long run does not end in nothing. The file itself is left as it is until then.
+bool checkWritable(const fs::path& file, const char* what) {
+    std::error_code ec;
+    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const char* problem = nullptr;
+    if (fs::is_directory(file, ec))
+        problem = "it is a folder";
+    else if (!fs::is_directory(folder, ec))
+        problem = "its folder does not exist";
+    else if (access(folder.c_str(), W_OK) != 0)
+        problem = "its folder cannot be written";
+    if (!problem) return true;
+    std::cerr << "lollimere: cannot write the " << what << " " << file.string() << ": " << problem << "\n";
+    return false;
+}
+
+// Writes the dump beside the target and renames it into place, so an earlier dump is replaced only
+// by a complete one.
+bool writeDumpFile(const fs::path& file, const nlohmann::ordered_json& dump) {
+    fs::path part = file;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        writeDump(dump, out);
+        out.close();
+        if (out) {
+            std::error_code ec;
+            fs::rename(part, file, ec);
+            if (!ec) return true;
+        }
+    }
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    std::cerr << "lollimere: writing the dump " << file.string() << " failed\n";
+    return false;
+}
+
 int usageError(const std::string& message) {
     std::cerr << "lollimere: " << message << "\n" << usageText();
     return kExitUsage;
@@ -75,15 +114,9 @@ int runApp(int argc, char** argv) {
         std::cerr << "lollimere: the asset folder " << assets.string() << " does not exist (use --assets DIR)\n";
         return kExitUsage;
     }
-    std::ofstream dumpFile;
     const bool dumpToStdout = o.dump && *o.dump == "-";
-    if (o.dump && !dumpToStdout) {
-        dumpFile.open(*o.dump, std::ios::binary | std::ios::trunc);
-        if (!dumpFile) {
-            std::cerr << "lollimere: cannot write the dump file " << *o.dump << "\n";
-            return kExitUsage;
-        }
-    }
+    if (o.dump && !dumpToStdout && !checkWritable(*o.dump, "dump")) return kExitUsage;
+    if (o.screenshot && !checkWritable(*o.screenshot, "screenshot")) return kExitUsage;
 
     SessionConfig config;
     config.headless = o.headless;
@@ -114,14 +147,15 @@ int runApp(int argc, char** argv) {
                 status = kExitFailure;
             }
         }
-        if (o.dump) {
-            std::ostream& out = dumpToStdout ? std::cout : static_cast<std::ostream&>(dumpFile);
-            writeDump(session->finishDump(), out);
-            out.flush();
-            if (!out) {
-                std::cerr << "lollimere: writing the dump failed\n";
+        if (dumpToStdout) {
+            writeDump(session->finishDump(), std::cout);
+            std::cout.flush();
+            if (!std::cout) {
+                std::cerr << "lollimere: writing the dump to the standard output failed\n";
                 status = kExitFailure;
             }
+        } else if (o.dump && !writeDumpFile(*o.dump, session->finishDump())) {
+            status = kExitFailure;
         }
         if (!session->flush()) status = kExitFailure;
         return status;

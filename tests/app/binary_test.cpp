@@ -104,6 +104,14 @@ TEST_F(Binary, BadInputExitsWithCodeTwoAndAMessage) {
          true},
         {{"--headless", "--script", badScript.string(), "--data-dir", data()},
          "lollimere: " + badScript.string() + ":2: unknown verb \"jmp\"\n", false},
+        {{"--headless", "--dump", (dir.path() / "no" / "d.json").string(), "--data-dir", data()},
+         "lollimere: cannot write the dump " + (dir.path() / "no" / "d.json").string() +
+             ": its folder does not exist\n",
+         false},
+        {{"--headless", "--screenshot", (dir.path() / "no" / "s.png").string(), "--data-dir", data()},
+         "lollimere: cannot write the screenshot " + (dir.path() / "no" / "s.png").string() +
+             ": its folder does not exist\n",
+         false},
         {{"--headless", "--assets", (dir.path() / "nowhere").string(), "--data-dir", data()},
          "lollimere: the asset folder " + (dir.path() / "nowhere").string() + " does not exist (use --assets DIR)\n",
          false},
@@ -118,12 +126,21 @@ TEST_F(Binary, BadInputExitsWithCodeTwoAndAMessage) {
 }
 
 TEST_F(Binary, BrokenSceneDataStopsStartUpWithCodeTwo) {
+    // The game's own assets, but for the scene data.
+    for (const auto& entry : std::filesystem::directory_iterator(LOLLIMERE_ASSET_DIR)) {
+        if (entry.path().filename() == "scene") continue;
+        std::filesystem::create_directories(dir.path() / "assets");
+        std::filesystem::create_symlink(entry.path(), dir.path() / "assets" / entry.path().filename());
+    }
     dir.write("assets/scene/core.json", "{\"Nobody\": {}}");
-    std::filesystem::create_directories(dir.path() / "assets" / "art");
-    Result r = runProgram(dir, {"--headless", "--assets", (dir.path() / "assets").string(), "--data-dir", data()});
+    auto earlier = dir.write("dump.json", "{\"snapshots\": []}\n");
+    Result r = runProgram(dir, {"--headless", "--assets", (dir.path() / "assets").string(), "--data-dir", data(),
+                                "--dump", earlier.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "lollimere: " + (dir.path() / "assets" / "scene" / "core.json").string() +
                          ": unknown object \"Nobody\"\n");
+    // An earlier dump is kept when the run does not happen.
+    EXPECT_EQ(readFile(earlier), "{\"snapshots\": []}\n");
 }
 
 TEST_F(Binary, HelpAndThePrefsTool) {

@@ -210,8 +210,7 @@ TEST_F(SessionTest, SetWritesFieldsByNameAndRefusesWhatItCannotDo) {
         "0.1 set Probe.flag 1\n"
         "0.1 set Probe.panel Engine\n"
         "0.1 set Probe.Widget.speed 1\n"
-        "0.1 set Twins.value 1\n"
-        "0.1 click MainMenu.runButton\n",
+        "0.1 set Twins.value 1\n",
         {.frames = 10, .seconds = {}});
     EXPECT_FLOAT_EQ(probe->speed, 2.5f);
     EXPECT_TRUE(probe->flag);
@@ -231,8 +230,7 @@ TEST_F(SessionTest, SetWritesFieldsByNameAndRefusesWhatItCannotDo) {
          "reason": "panel: is a reference to a scene object, set by the scene's assembly"},
         {"line": 14, "command": "0.1 set Probe.Widget.speed 1", "reason": "Probe has no component \"Widget\""},
         {"line": 15, "command": "0.1 set Twins.value 1",
-         "reason": "Twins.value is ambiguous; name the component (Twins.A.value)"},
-        {"line": 16, "command": "0.1 click MainMenu.runButton", "reason": "the scene has no user interface to click"}
+         "reason": "Twins.value is ambiguous; name the component (Twins.A.value)"}
     ])J");
     EXPECT_EQ(snap["refused"], expected) << snap["refused"].dump(1);
     // Refusals are reported once.
@@ -252,7 +250,11 @@ TEST_F(SessionTest, ClicksGoThroughTheUserInterface) {
     EXPECT_FALSE(out);
     EXPECT_EQ(out.reason, "PauseMenu is hidden");
     EXPECT_TRUE(game->click("ShopMenu.exitButton"));
+
     game->scene().provide<ClickService>(nullptr);
+    out = game->click("MainMenu.runButton");
+    EXPECT_FALSE(out);
+    EXPECT_EQ(out.reason, "the scene has no user interface to click");
 }
 
 TEST_F(SessionTest, ASnapshotHoldsTheNamedGameObjectsAndTheirFields) {
