@@ -1,5 +1,9 @@
 #include "app/session.h"
 
+#include "platform/audio.h"
+#include "platform/crash_reporting.h"
+#include "platform/ui_canvas.h"
+
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -75,6 +79,14 @@ Session::Session(SessionConfig config) : config_(std::move(config)) {
     po.fontPath = config_.fontPath;
     presentation_ = createPresentation(*scene_, po);
     scene_->provide<Presentation>(presentation_.get());
+    canvas_ = std::make_unique<UiCanvas>(*scene_);
+    if (!config_.fontPath.empty()) canvas_->setFontPath(config_.fontPath);
+    audio_ = std::make_unique<AudioSystem>(*scene_, config_.headless ? AudioSystem::Output::Silent
+                                                                     : AudioSystem::Output::Device);
+    audio_->keepJournal(config_.keepSounds);
+    presentation_->addLoadStep("sound", [this] { audio_->loadAll(config_.assetDir / "audio"); }, 3);
+    crash_ = createCrashReporting(config_.dataDir, LOLLIMERE_VERSION);
+    scene_->provide<CrashReporting>(crash_.get());
 
     AssemblyContext context;
     context.assetDir = config_.assetDir;
@@ -100,7 +112,10 @@ Session::~Session() {
     // The presentation goes first: it may still speak to the scene while it shuts down. The scene's
     // components then go while the physics world they hold bodies in is still there.
     presentation_.reset();
+    canvas_.reset();
+    audio_.reset();
     scene_.reset();
+    crash_.reset();
     physics_.reset();
 }
 
@@ -134,6 +149,7 @@ void Session::frame(float unscaledDt) {
         windowClosed_ = true;
         return;
     }
+    if (crash_) crash_->pump();
     scene_->frame(unscaledDt);
     ++framesRun_;
     if (!config_.headless) presentation_->present();

@@ -39,6 +39,9 @@ class System;
 class PrefsStore;
 class PhysicsWorld;
 class Presentation;
+class UiCanvas;
+class AudioSystem;
+class CrashReporting;
 
 struct SessionConfig {
     bool headless = true;
@@ -142,6 +145,9 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Presentation> presentation_;
+    std::unique_ptr<UiCanvas> canvas_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<CrashReporting> crash_;
 
     Script script_;
     size_t nextLine_ = 0;

@@ -233,7 +233,7 @@ private:
                                                   "secondPlatformGenerator"};
         for (int lane = 0; lane < 3; ++lane) {
             SceneObject& o = s_.create(kNames[lane]);
-            o.setPosition({kPlayerStartX + 15.0f, kLaneY[lane], 0});
+            o.setPosition({kPlayerStartX + 21.0f, kLaneY[lane], 0});  // the starting platform's right end
             auto* g = o.add<PlatformGenerator>();
             g->generationPoint = generationPoint_;
             gens_[size_t(lane)] = g;
