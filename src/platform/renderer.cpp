@@ -15,6 +15,14 @@ namespace lm {
 namespace {
 uint8_t channel(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
 
+// Insertion sort by a key: stable and without the scratch memory std::stable_sort takes, for
+// the few cameras and overlays sorted every frame.
+template <class T, class Key>
+void sortStable(std::vector<T*>& v, Key key) {
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && key(v[j]) < key(v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+
 // Multiplies a colour into every pixel; takes the surface and returns its replacement.
 SDL_Surface* tinted(SDL_Surface* surface, Color tint) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
@@ -166,7 +174,7 @@ void Renderer::renderFrame(Scene& scene) {
     cameras_.clear();
     for (Camera* cam : scene.all<Camera>())
         if (cam->enabled && cam->active()) cameras_.push_back(cam);
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    sortStable(cameras_, [](const Camera* c) { return c->depth; });
 
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
@@ -184,11 +192,8 @@ void Renderer::renderFrame(Scene& scene) {
         stats_.cameras = cameras_.size();
     }
 
-    // Overlays, in order; insertion sort keeps equal orders in the order they were added.
     overlayOrder_.assign(overlays_.begin(), overlays_.end());
-    for (size_t i = 1; i < overlayOrder_.size(); ++i)
-        for (size_t j = i; j > 0 && overlayOrder_[j]->overlayOrder() < overlayOrder_[j - 1]->overlayOrder(); --j)
-            std::swap(overlayOrder_[j], overlayOrder_[j - 1]);
+    sortStable(overlayOrder_, [](const Overlay* o) { return o->overlayOrder(); });
     for (Overlay* o : overlayOrder_) {
         SDL_RenderSetClipRect(target_, nullptr);
         SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);

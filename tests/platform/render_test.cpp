@@ -273,6 +273,22 @@ TEST_F(RenderTest, DisabledOrHiddenCamerasDrawNothing) {
     EXPECT_TRUE(one.world(0, 0).near(kRed));
 }
 
+TEST_F(RenderTest, CamerasDrawInOrderOfDepthAndTheFirstOneClears) {
+    sprite("white", {5, 0}, {1, 0, 0, 1});
+    SceneObject& side = scene.create("SideCamera");
+    side.setPosition({5, 0, -10});
+    Camera* sideCam = side.add<Camera>();
+    sideCam->background = {1, 1, 1, 1};
+    camera->depth = 2;
+    sideCam->depth = -1;  // made later, drawn first: its background clears the picture
+    Picture pic(shoot("two_cameras.png"));
+    EXPECT_TRUE(pic.at(5, 5).near(kWhite, 0)) << pic.at(5, 5);
+    EXPECT_TRUE(pic.world(0, 0).near(kRed)) << "the side camera's view of the sprite";
+    EXPECT_TRUE(pic.world(5, 0).near(kRed)) << "the main camera's view of the sprite";
+    EXPECT_EQ(scene.service<Renderer>()->lastFrame().cameras, 2u);
+    EXPECT_EQ(scene.service<Renderer>()->lastFrame().drawn, 2u);
+}
+
 TEST_F(RenderTest, HiddenObjectsAndDisabledRenderersAreNotDrawn) {
     SpriteRenderer* a = sprite("white", {-1, 0}, {1, 0, 0, 1});
     SpriteRenderer* b = sprite("white", {1, 0}, {0, 1, 0, 1});
