@@ -4,7 +4,8 @@
 // (preference store, clock, system, physics world, presentation) before it calls this, and loads
 // the scene data from assets/scene/ after it.
 //
-// The scene is empty so far: each of the game's subsystems adds its builder here as it arrives.
+// The builders of the scene's parts live in src/app/scene/; this calls them in order. Each of the
+// game's subsystems adds its builder there as it arrives.
 #include <filesystem>
 
 namespace lm {

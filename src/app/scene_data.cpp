@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/json_field_reader.h"
+#include "app/text_parse.h"
 #include "platform/scene.h"
 
 namespace lm {
@@ -147,9 +148,8 @@ private:
     }
 
     std::string ambiguity(const std::string& name) const {
-        return "several scene objects are named " + quote(name) + ", so scene data cannot tell them apart";
+        return "several scene objects are named " + quoteWord(name) + ", so scene data cannot tell them apart";
     }
-    static std::string quote(const std::string& s) { return "\"" + s + "\""; }
 
     void gather(const fs::path& path) {
         const std::string file = path.string();
@@ -165,7 +165,7 @@ private:
                 const char* why = !o                     ? ""
                                   : insidePooledCopy(*o) ? " (copies made by a pool take no scene data)"
                                                          : " (it has no game component that takes scene data)";
-                throw SceneDataError(file + ": unknown object " + quote(objName) + why);
+                throw SceneDataError(file + ": unknown object " + quoteWord(objName) + why);
             }
             SceneObject& obj = *found->second;
             if (!comps.is_object())
@@ -175,7 +175,7 @@ private:
             if (od.file.empty()) od.file = file;
             for (auto& [type, values] : comps.items()) {
                 if (!hasComponent(obj, type))
-                    throw SceneDataError(file + ": " + objName + ": no component " + quote(type) +
+                    throw SceneDataError(file + ": " + objName + ": no component " + quoteWord(type) +
                                          " on this object (it has " + componentList(obj) + ")");
                 const std::string where = objName + "." + type;
                 if (!values.is_object())
@@ -229,7 +229,7 @@ private:
                 throw SceneDataError(dirName_ + ": no scene data for " + obj.name() + " (field " + field + " of " +
                                      type + ")");
             if (!block)
-                throw SceneDataError(od->second.file + ": " + obj.name() + ": no " + quote(type) + " entry (field " +
+                throw SceneDataError(od->second.file + ": " + obj.name() + ": no " + quoteWord(type) + " entry (field " +
                                      field + " of " + type + ")");
             throw SceneDataError(block->file + ": " + where + ": missing field " + field);
         }
