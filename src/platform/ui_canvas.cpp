@@ -135,7 +135,7 @@ void UiCanvas::readTree() {
 
 void UiCanvas::layout() {
     if (treeChanged()) readTree();
-    const UiBox canvas{0, 0, scaling_.width, scaling_.height};
+    const UiBox canvas = canvasBox();
     for (Node& n : nodes_) {
         n.active = n.object->active();
         if (!n.active) continue;
@@ -330,7 +330,7 @@ void UiCanvas::onRender(Scene&) {
 
 bool UiCanvas::click(std::string_view handler, std::string& reason) {
     layout();
-    const UiBox canvas{0, 0, scaling_.width, scaling_.height};
+    const UiBox canvas = canvasBox();
     const std::string name(handler);
     int bestRank = -1;
     for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -398,7 +398,7 @@ void UiCanvas::drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pw, 
     ctx.scale = scaling_.scale;
     ctx.pixelHeight = pixelHeight_;
 
-    const UiBox canvas{0, 0, scaling_.width, scaling_.height};
+    const UiBox canvas = canvasBox();
     UiBox clip = canvas;
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);

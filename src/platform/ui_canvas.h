@@ -60,6 +60,8 @@ public:
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
     const UiScaling& scaling() const { return scaling_; }
+    // The whole canvas as a box, in reference pixels.
+    UiBox canvasBox() const { return {0, 0, scaling_.width, scaling_.height}; }
     // A window point normalised to (0,0) top-left .. (1,1) bottom-right, on the canvas; and back.
     Vec2 canvasPoint(float nx, float ny) const;
     Vec2 windowPoint(Vec2 canvasPoint) const;

@@ -230,66 +230,45 @@ TEST_F(UiTest, OnlyAReleaseOnTheSameUsableVisibleUncoveredButtonClicks) {
     UiButton* b = button("B", {400, 0}, {200, 100}, &clicksB);
     SceneObject& cover = widget("cover", nullptr, UiAnchor::Center, {-400, 0}, {400, 300});
     cover.add<UiImage>();
-    cover.hide();
     frame();
     const Vec2 pa = centreOf(a), pb = centreOf(b), outside{960, 900};
 
-    tap(pa);
-    EXPECT_EQ(clicksA, 1) << "a plain tap clicks";
-
-    down(-1, pa);
-    frame();
-    up(-1, pb);
-    frame();
-    EXPECT_EQ(clicksA, 1) << "pressed on A, released on B";
-    EXPECT_EQ(clicksB, 0) << "pressed on A, released on B";
-
-    down(-1, pa);
-    frame();
-    move(-1, outside);
-    frame();
-    up(-1, outside);
-    frame();
-    EXPECT_EQ(clicksA, 1) << "released outside";
-
-    down(-1, pa);
-    frame();
-    move(-1, outside);
-    frame();
-    move(-1, pa);
-    frame();
-    up(-1, pa);
-    frame();
-    EXPECT_EQ(clicksA, 2) << "slid off and back on before the release";
-
-    down(-1, pa);
-    frame();
-    pointer(PointerEvent::Kind::Cancel, -1, pa);
-    frame();
-    EXPECT_EQ(clicksA, 2) << "cancelled";
-
-    a->setInteractable(false);
-    tap(pa);
-    EXPECT_EQ(clicksA, 2) << "not interactable";
-    a->setInteractable(true);
-
-    a->object().hide();
-    tap(pa);
-    EXPECT_EQ(clicksA, 2) << "hidden";
-    a->object().show();
-
-    cover.show();
-    tap(pa);
-    EXPECT_EQ(clicksA, 2) << "covered";
-    cover.hide();
-
-    // The click happens in the input step of the frame after the release, not when it arrives.
-    down(-1, pa);
-    frame();
-    up(-1, pa);
-    EXPECT_EQ(clicksA, 2);
-    frame();
-    EXPECT_EQ(clicksA, 3);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<Vec2> path;  // down at the first point, moves, up at the last
+        bool cancel;
+        int clicksOnA;
+    } cases[] = {
+        {"a plain tap", [] {}, {pa, pa}, false, 1},
+        {"pressed on A, released on B", [] {}, {pa, pb}, false, 0},
+        {"released outside", [] {}, {pa, outside, outside}, false, 0},
+        {"slid off and back on before the release", [] {}, {pa, outside, pa, pa}, false, 1},
+        {"a wobble on the button", [&] {}, {pa, pa + Vec2{30, 20}, pa + Vec2{-40, 10}}, false, 1},
+        {"cancelled", [] {}, {pa, pa}, true, 0},
+        {"not interactable", [&] { a->setInteractable(false); }, {pa, pa}, false, 0},
+        {"hidden", [&] { a->object().hide(); }, {pa, pa}, false, 0},
+        {"covered", [&] { cover.show(); }, {pa, pa}, false, 0},
+    };
+    for (const Case& c : cases) {
+        a->setInteractable(true);
+        a->object().show();
+        cover.hide();
+        c.arrange();
+        frame();
+        clicksA = clicksB = 0;
+        down(-1, c.path.front());
+        frame();
+        for (size_t i = 1; i + 1 < c.path.size(); ++i) {
+            move(-1, c.path[i]);
+            frame();
+        }
+        pointer(c.cancel ? PointerEvent::Kind::Cancel : PointerEvent::Kind::Up, -1, c.path.back());
+        EXPECT_EQ(clicksA, 0) << c.name << ": the click waits for the next input step";
+        frame();
+        EXPECT_EQ(clicksA, c.clicksOnA) << c.name;
+        EXPECT_EQ(clicksB, 0) << c.name;
+    }
 }
 
 TEST_F(UiTest, AnUnusableButtonSwallowsTheTouchInsteadOfPassingItBelow) {
