@@ -35,8 +35,10 @@ void ObjectPooler::sceneStart() {
     invokeLater("disableObjs", kDisableDelaySec, [this] { disableObjs(); });
 }
 
+// Only the start-up copies: a copy the pool grew by during the first second has been handed out
+// and may already be placed on the course, and hiding it would open a hole under the character.
 void ObjectPooler::disableObjs() {
-    for (auto* o : pooledObjects) o->hide();
+    for (size_t i = 0; i < pooledObjects.size() && int(i) < pooldAmount; ++i) pooledObjects[i]->hide();
 }
 
 SceneObject* ObjectPooler::makeCopy() {

@@ -17,7 +17,8 @@ public:
 
     // A free (inactive) copy, left where it was; a new inactive copy when every copy is in use.
     SceneObject* GetPooledObject();
-    // Hides the start-up copies (run once, 1 s after scene start).
+    // Hides the start-up copies (run once, 1 s after scene start); copies made since stay as
+    // their users left them.
     void disableObjs();
 
     void sceneStart() override;

@@ -109,6 +109,13 @@ void Input::beginFrame() {
             case Event::ReleaseHolder:
                 for (size_t i = 0; i < kVirtualButtonCount; ++i) applyButton(VirtualButton(i), e.holder, false);
                 break;
+            case Event::ReleaseAll:
+                for (auto& k : keys_) apply(k, false);
+                for (auto& b : buttons_) {
+                    b.holderCount = 0;
+                    apply(b, false);
+                }
+                break;
         }
     }
     queue_.clear();
@@ -131,16 +138,6 @@ bool Input::getButton(std::string_view name) const {
     return b && getButton(*b);
 }
 
-void Input::releaseAll() {
-    for (int i = 0; i < kKeySlots; ++i)
-        if (keys_[i].down) {
-            // Re-encode the slot as a key code so the release goes through the normal path.
-            int32_t code = i < kKeySlots / 2 ? i : (int32_t(i - kKeySlots / 2) | SDLK_SCANCODE_MASK);
-            queueKey(code, false);
-        }
-    for (size_t b = 0; b < kVirtualButtonCount; ++b)
-        for (uint8_t h = 0; h < buttons_[b].holderCount; ++h)
-            queueButton(VirtualButton(b), buttons_[b].holders[h], false);
-}
+void Input::releaseAll() { queue_.push_back({Event::ReleaseAll, 0, 0, false}); }
 
 }  // namespace lm

@@ -43,7 +43,8 @@ public:
     bool getButtonUp(std::string_view name) const;
     bool getButton(std::string_view name) const;
 
-    // Drops every held key and button (the window lost focus).
+    // Drops every held key and button (the window lost focus), including those pressed by events
+    // queued before this call.
     void releaseAll();
 
 private:
@@ -51,7 +52,7 @@ private:
         bool down = false, wentDown = false, wentUp = false;
     };
     struct Event {
-        enum Kind : uint8_t { Key, Button, ReleaseHolder } kind;
+        enum Kind : uint8_t { Key, Button, ReleaseHolder, ReleaseAll } kind;
         int32_t code;
         int64_t holder;
         bool down;

@@ -38,11 +38,13 @@ TEST_F(PoolTest, StartUpCopiesCountAsInUseUntilDisabledAfterOneSecond) {
     SceneObject* early = pool->GetPooledObject();  // before the start-up copies are hidden: grows
     EXPECT_EQ(pool->pooledObjects.size(), 4u);
     EXPECT_FALSE(early->active()) << "a pool never activates what it hands out";
+    early->show();  // placed on the course by its user
 
     frames(59);
-    EXPECT_EQ(pool->activeCount(), 3);
+    EXPECT_EQ(pool->activeCount(), 4);
     frames(1);
-    EXPECT_EQ(pool->activeCount(), 0);
+    EXPECT_EQ(pool->activeCount(), 1) << "only the start-up copies are hidden; the placed one stays";
+    EXPECT_TRUE(early->active());
     EXPECT_EQ(pool->GetPooledObject(), pool->pooledObjects[0]);
 }
 

@@ -196,3 +196,51 @@ TEST_F(InvokeTest, ZeroDelayAndCallsScheduledFromACallWaitForTheNextFrame) {
 
 }  // namespace
 }  // namespace lm
+
+#include "platform/input.h"
+
+namespace lm {
+namespace {
+
+TEST(InputTest, EdgesLastOneFrameAndReleaseAllDropsKeysPressedInTheSamePump) {
+    Input in;
+    in.queueKey('c', true);
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyDown('c'));
+    EXPECT_TRUE(in.getKey('c'));
+    in.beginFrame();
+    EXPECT_FALSE(in.getKeyDown('c'));
+    EXPECT_TRUE(in.getKey('c'));
+    // Focus lost right after a new press in the same batch of events.
+    in.queueKey('x', true);
+    in.queueButton(VirtualButton::Jump, 7, true);
+    in.releaseAll();
+    in.beginFrame();
+    EXPECT_FALSE(in.getKey('c'));
+    EXPECT_TRUE(in.getKeyUp('c'));
+    EXPECT_FALSE(in.getKey('x'));
+    EXPECT_FALSE(in.getButton(VirtualButton::Jump));
+}
+
+TEST(InputTest, VirtualButtonIsHeldWhileAnyHolderHoldsIt) {
+    Input in;
+    in.queueButton(VirtualButton::Dash, 1, true);
+    in.queueButton(VirtualButton::Dash, 2, true);
+    in.beginFrame();
+    EXPECT_TRUE(in.getButtonDown("Dash"));
+    in.queueButton(VirtualButton::Dash, 1, false);
+    in.beginFrame();
+    EXPECT_TRUE(in.getButton("Dash"));
+    EXPECT_FALSE(in.getButtonUp("Dash"));
+    in.queueButton(VirtualButton::Dash, 2, false);
+    in.beginFrame();
+    EXPECT_TRUE(in.getButtonUp("Dash"));
+    EXPECT_FALSE(in.getButton("dash")) << "names are exact";
+    EXPECT_EQ(keyCodeFromName("C"), 99);
+    EXPECT_EQ(keyCodeFromName("Escape"), 27);
+    EXPECT_EQ(keyCodeFromName("V"), 118);
+    EXPECT_FALSE(keyCodeFromName("Nope").has_value());
+}
+
+}  // namespace
+}  // namespace lm
