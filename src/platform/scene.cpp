@@ -318,8 +318,17 @@ SceneObject& Scene::instantiate(const Template& t, SceneObject* parent) {
     int n = ++copyCounters_[t.name];
     SceneObject& root = create(t.name + " " + std::to_string(n), parent);
     root.templateName_ = t.name;
+    const size_t mark = pendingWake_.size();
     t.build(root);
-    wakePending();
+    // Wake the new copy only: components made before it may still be waiting for their scene
+    // data (a pool makes copies during assembly).
+    for (size_t i = mark; i < pendingWake_.size(); ++i) {
+        Component* c = pendingWake_[i];
+        if (c->woken_) continue;
+        c->woken_ = true;
+        c->wake();
+    }
+    pendingWake_.resize(std::min(mark, pendingWake_.size()));
     return root;
 }
 

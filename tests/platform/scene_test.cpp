@@ -123,6 +123,15 @@ TEST_F(SceneTest, TemplateCopiesAreNamedAfterTheTemplateAndWoken) {
     EXPECT_EQ(log, (std::vector<std::string>{"plat.wake", "plat.wake"}));
 }
 
+TEST_F(SceneTest, ACopyWakesOnlyItsOwnTreeNotComponentsStillBeingAssembled) {
+    scene.create("Early").add<Hooked>("early");  // waiting for its scene data
+    Template t{"Copy", [](SceneObject& root) { root.add<Hooked>("copy"); }};
+    scene.instantiate(t);
+    EXPECT_EQ(log, (std::vector<std::string>{"copy.wake"}));
+    scene.wakePending();
+    EXPECT_EQ(log, (std::vector<std::string>{"copy.wake", "early.wake"}));
+}
+
 TEST_F(SceneTest, TimeScaleScalesFrameTimeAndLongFramesAreClamped) {
     scene.time().timeScale = 0.5f;
     scene.frame(1.0f / 60);
