@@ -293,6 +293,13 @@ AnimatorDef AnimatorDef::parse(const DefJson& root, std::string source, const Ar
 // ------------------------------------------------------------------ Animator
 
 void Animator::setDefinition(std::shared_ptr<const AnimatorDef> def) {
+    // A second definition starts from the rest pose the first one found.
+    for (Bound& b : bound_) {
+        b.object->setLocalPosition(b.restPosition);
+        b.object->setLocalRotation(b.restRotation);
+        b.object->setLocalScale(b.restScale);
+        if (b.swapped) giveBackSprite(b);
+    }
     std::vector<Bound> bound;
     bound.reserve(def ? def->parts.size() : 0);
     if (def) {
@@ -415,6 +422,11 @@ void Animator::step(float dt) {
 
 void Animator::afterUpdate() { step(scene().time().deltaTime); }
 
+void Animator::giveBackSprite(Bound& b) {
+    b.renderer->sprite = b.swap && !b.swap->sprites.empty() ? b.swap->normal() : b.savedSprite;
+    b.swapped = false;
+}
+
 void Animator::applyPose() {
     const AnimState& s = def_->states[size_t(state_)];
     float t = clipTime();
@@ -461,8 +473,7 @@ void Animator::applyPose() {
             }
             b.renderer->sprite = tr->spriteAt(t);
         } else if (b.swapped) {
-            b.renderer->sprite = b.swap && !b.swap->sprites.empty() ? b.swap->normal() : b.savedSprite;
-            b.swapped = false;
+            giveBackSprite(b);
         }
     }
 }

@@ -168,7 +168,7 @@ public:
     // Binds the definition to the parts under this object, records their rest pose and enters the
     // start state. Throws std::runtime_error naming the file, the state and the part when a part
     // is missing, or has no SpriteRenderer for its colour or sprite track. Parameters get their
-    // defaults.
+    // defaults. Setting another definition later first puts the parts back at rest.
     void setDefinition(std::shared_ptr<const AnimatorDef> def);
     const AnimatorDef* definition() const { return def_.get(); }
 
@@ -215,6 +215,7 @@ private:
     void enter(int state);
     bool conditionsHold(const AnimTransition& t) const;
     void applyPose();
+    static void giveBackSprite(Bound& b);
 
     std::shared_ptr<const AnimatorDef> def_;
     std::vector<Bound> bound_;

@@ -1,6 +1,6 @@
 #pragma once
 // The character's look: part objects with sprite renderers under the "PlayerAnimator" object, at
-// the offsets and sorting orders of the art guide (docs/art.md, section 5), in the rest pose the
+// the offsets and sorting orders of the art guide (docs/art.md, "The character"), in the rest pose the
 // animator (assets/anim/player.json) moves them from.
 //
 //   PlayerAnimator          its own renderer is the ghost look: no sprite until a ghost state

@@ -50,6 +50,7 @@ void ParticleEmitter::stop() { emitting_ = false; }
 void ParticleEmitter::clear() { alive_ = 0; }
 
 void ParticleEmitter::emit(int count) {
+    if (!active()) return;
     ensurePool();
     for (int i = 0; i < count && alive_ < pool_.size(); ++i) spawnOne();
 }

@@ -113,7 +113,7 @@ public:
     void clear();
     bool isPlaying() const { return emitting_ || alive_ > 0; }
     bool isEmitting() const { return emitting_; }
-    // Emits count particles at once (as many as fit).
+    // Emits count particles at once (as many as fit; nothing on an inactive object).
     void emit(int count);
 
     size_t aliveCount() const { return alive_; }
