@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/game_scene.h"
+#include "app/scene/course_extras.h"
 #include "app/scene/scene_kit.h"
 #include "core/energy_manager.h"
 #include "core/game_manager.h"
@@ -129,6 +130,9 @@ public:
         hud();
         screens();
         wire();
+        buildHazards(s_, ctx_);
+        buildPickups(s_, ctx_);
+        buildCharacterEffects(s_, ctx_);
     }
 
 private:

@@ -1,0 +1,18 @@
+#pragma once
+// The parts of the run's scene that each subsystem adds once the run's core exists: every object
+// named by the core (the managers, generators, camera, character, HUD) can be found by name.
+namespace lm {
+
+class Scene;
+struct AssemblyContext;
+
+// Spikes with their dodge areas, rolling rocks, rotten candy and the water: templates, pools,
+// generator wiring and their looks.
+void buildHazards(Scene& scene, const AssemblyContext& context);
+// Coin rows, candy, cupcakes, taffy and the six powerups on the course, and the run's counters.
+void buildPickups(Scene& scene, const AssemblyContext& context);
+// What the character shows and uses for hits and powerups: shield, magnet aura, ghost looks,
+// the countdown widgets, the revival offer.
+void buildCharacterEffects(Scene& scene, const AssemblyContext& context);
+
+}  // namespace lm

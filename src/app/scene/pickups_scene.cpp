@@ -1,0 +1,10 @@
+#include "app/scene/course_extras.h"
+
+#include "app/game_scene.h"
+#include "platform/scene.h"
+
+namespace lm {
+
+void buildPickups(Scene&, const AssemblyContext&) {}
+
+}  // namespace lm
