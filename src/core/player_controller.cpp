@@ -230,9 +230,9 @@ void PlayerController::runningStep(float dt) {
     if (running && grounded) {
         if (runDustPS) {
             if (dustPos) runDustPS->object().setPosition(dustPos->position());
-            if (!runDustPS->isPlaying()) runDustPS->play();
+            if (!runDustPS->isEmitting()) runDustPS->play();
         }
-    } else if (runDustPS && runDustPS->isPlaying()) {
+    } else if (runDustPS && runDustPS->isEmitting()) {
         runDustPS->stop();
     }
     if (running && dustFlag) {
@@ -241,7 +241,7 @@ void PlayerController::runningStep(float dt) {
         audioManager->playSound("grounded");
     }
     if (inState("fall")) dustFlag = true;
-    if (grounded && dropPS && dropPS->isPlaying()) dropPS->stop();
+    if (grounded && dropPS && dropPS->isEmitting()) dropPS->stop();
     if (currentHealth < 1) playerDeath();
 
     if (body_) body_->setVelocity(dashFlag ? Vec2{dashForce, 0} : Vec2{moveSpeed, body_->velocity().y});
@@ -296,7 +296,7 @@ void PlayerController::dropStep() {
         if (parachuteFlag) closeParachute();
         audioManager->playSound("insdrop");
         exhaustPlayer(dropEnergy);
-        if (dropPS && !dropPS->isPlaying()) dropPS->play();
+        if (dropPS && !dropPS->isEmitting()) dropPS->play();
         body_->setVelocity({body_->velocity().x, dropForce});
         missionManager->insDropNoFlag = false;
         setInteractable(dropBtn, false);

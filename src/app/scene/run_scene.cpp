@@ -93,7 +93,7 @@ struct EffectSpec {
     const char* preset;  // assets/particles/<preset>.json
 };
 constexpr EffectSpec kPlayerEffects[] = {
-    {"jumpDustPS", "jump_dust"},       {"runDustPS", "run_dust"},         {"fallDustPS", "jump_dust"},
+    {"jumpDustPS", "jump_dust"},       {"runDustPS", "run_dust"},         {"fallDustPS", "landing_dust"},
     {"dropPS", "drop_trail"},          {"nomanaSP", "energy_aura"},       {"innerNomanaSP", "inner_energy_aura"},
     {"rockhphitPS", "rock_hit_health"}, {"rockmphitPS", "rock_hit_energy"}, {"waterdropPS", "rock_hit_energy"},
     {"magnetPS", "coin_sparkle"},      {"powerupPS", "powerup_explode"},  {"powerupExplodePS", "powerup_explode"},
@@ -299,7 +299,10 @@ private:
         const ArtLibrary* art = s_.service<ArtLibrary>();
         SceneObject& fx = s_.create("Effects");
         for (const auto& e : kPlayerEffects) {
-            SceneObject& o = s_.create(e.object, &fx);
+            // The auras are drawn around the character and move with it; the rest are placed
+            // where they happen.
+            const bool aura = std::string(e.object).find("omanaSP") != std::string::npos;
+            SceneObject& o = s_.create(e.object, aura ? &p : &fx);
             auto* ps = o.add<ParticleEmitter>();
             if (art) ps->apply(loadParticlePreset(ctx_.assetDir / "particles" / (std::string(e.preset) + ".json"), *art));
             ps->playOnActive = false;
