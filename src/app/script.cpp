@@ -130,6 +130,19 @@ public:
             cmd.file = std::string(file);
         } else if (verb == "quit") {
             cmd.verb = ScriptCommand::Verb::Quit;
+        } else if (verb == "ad") {
+            cmd.verb = ScriptCommand::Verb::Ad;
+            std::string_view action = nextWord(rest);
+            if (action == "close") {
+                cmd.adAction = "close";
+            } else if (action == "fill" || action == "script") {
+                cmd.adAction = std::string(action);
+                if (rest.empty()) fail("ad " + std::string(action) + " needs a value");
+                cmd.value = std::string(rest);
+                rest = {};
+            } else {
+                fail("ad takes close, fill RATE or script LINE, not " + quoteWord(action));
+            }
         } else {
             fail("unknown verb " + quoteWord(verb));
         }

@@ -7,6 +7,8 @@
 //   0.5  key down C          0.5 tap C               1 press Jump     1.2 release Jump
 //   2    click MainMenu.runButton                    3 set PlayerController.runSpeed 9
 //   4    dump                5 screenshot run.png    9 quit
+//   6    ad close            7 ad fill 0.5           (the rewarded-video stand-in: close the video,
+//                            7 ad script load ok 3    set the fill rate, script the next outcome)
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -19,7 +21,7 @@
 namespace lm {
 
 struct ScriptCommand {
-    enum class Verb { KeyDown, KeyUp, Tap, Press, Release, Click, Set, Dump, Screenshot, Quit };
+    enum class Verb { KeyDown, KeyUp, Tap, Press, Release, Click, Set, Dump, Screenshot, Quit, Ad };
 
     double time = 0;
     Verb verb = Verb::Dump;
@@ -30,6 +32,7 @@ struct ScriptCommand {
     std::string target;  // click: "Component.handler"; set: "Object.field" or "Object.Class.field"
     std::string value;   // set: the value as written (the rest of the line)
     std::string file;    // screenshot
+    std::string adAction;  // ad: "close", "fill" (value: the rate) or "script" (value: the line)
 };
 
 struct Script {

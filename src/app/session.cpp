@@ -2,6 +2,8 @@
 
 #include "platform/audio.h"
 #include "platform/crash_reporting.h"
+#include "platform/desktop_rewarded_ad.h"
+#include "platform/scripted_rewarded_ad.h"
 #include "platform/ui_canvas.h"
 
 #include <algorithm>
@@ -85,6 +87,18 @@ Session::Session(SessionConfig config) : config_(std::move(config)) {
                                                                      : AudioSystem::Output::Device);
     audio_->keepJournal(config_.keepSounds);
     presentation_->addLoadStep("sound", [this] { audio_->loadAll(config_.assetDir / "audio"); }, 3);
+    if (config_.scriptedAds) {
+        ads_ = std::make_unique<ScriptedRewardedAdSdk>(*scene_);
+    } else {
+        DesktopAdOptions adOptions;
+        adOptions.closeWhenWatched = config_.autoplay;  // the built-in player cannot press the close button
+        auto desktop = std::make_unique<DesktopRewardedAdSdk>(*scene_, adOptions, &canvas_->fonts());
+        // While a video is up it takes the pointer; otherwise the events go on to the canvas.
+        desktop->setNextPointerSink(canvas_.get());
+        scene_->provide<PointerSink>(static_cast<PointerSink*>(desktop.get()));
+        ads_ = std::move(desktop);
+    }
+    scene_->provide<RewardedAdSdk>(static_cast<RewardedAdSdk*>(ads_.get()));
     crash_ = createCrashReporting(config_.dataDir, LOLLIMERE_VERSION);
     scene_->provide<CrashReporting>(crash_.get());
 
@@ -112,6 +126,7 @@ Session::~Session() {
     // The presentation goes first: it may still speak to the scene while it shuts down. The scene's
     // components then go while the physics world they hold bodies in is still there.
     presentation_.reset();
+    ads_.reset();
     canvas_.reset();
     audio_.reset();
     scene_.reset();
@@ -221,7 +236,34 @@ void Session::carryOut(const ScriptCommand& cmd) {
             if (!screenshot(cmd.file, reason)) refuse(cmd, reason);
             break;
         case V::Quit: quit_ = true; break;
+        case V::Ad:
+            if (!ad(cmd.adAction, cmd.value, reason)) refuse(cmd, reason);
+            break;
     }
+}
+
+bool Session::ad(const std::string& action, const std::string& value, std::string& reason) {
+    if (action == "close") {
+        if (!ads_->videoShowing()) return reason = "no video is showing", false;
+        ads_->closeVideo();
+        return true;
+    }
+    if (action == "fill") {
+        auto* desktop = dynamic_cast<DesktopRewardedAdSdk*>(ads_.get());
+        if (!desktop) return reason = "the scripted ad provider has no fill rate", false;
+        auto rate = parseFiniteDouble(value);
+        if (!rate) return reason = "not a number: " + value, false;
+        try {
+            desktop->setFillRate(float(*rate));
+        } catch (const std::exception& e) {
+            reason = e.what();
+            return false;
+        }
+        return true;
+    }
+    auto* scripted = dynamic_cast<ScriptedRewardedAdSdk*>(ads_.get());
+    if (!scripted) return reason = "ad script needs the scripted ad provider", false;
+    return scripted->script(value, reason);
 }
 
 void Session::refuse(const ScriptCommand& cmd, std::string reason) {

@@ -42,6 +42,7 @@ class Presentation;
 class UiCanvas;
 class AudioSystem;
 class CrashReporting;
+class LocalAdSdk;
 
 struct SessionConfig {
     bool headless = true;
@@ -59,6 +60,8 @@ struct SessionConfig {
     // Keep the names of the sounds played for the dump; false drops them every frame (nothing
     // dumps, so nothing may pile up).
     bool keepSounds = true;
+    // Rewarded videos from a scripted provider (tests) instead of the desktop stand-in.
+    bool scriptedAds = false;
     // Where the preference store reports problems.
     std::ostream* log = nullptr;  // none: standard error
 };
@@ -133,6 +136,7 @@ public:
 private:
     void runDueLines();
     void carryOut(const ScriptCommand& cmd);
+    bool ad(const std::string& action, const std::string& value, std::string& reason);
     void refuse(const ScriptCommand& cmd, std::string reason);
     void collectSounds();
 
@@ -148,6 +152,7 @@ private:
     std::unique_ptr<UiCanvas> canvas_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<CrashReporting> crash_;
+    std::unique_ptr<LocalAdSdk> ads_;
 
     Script script_;
     size_t nextLine_ = 0;
