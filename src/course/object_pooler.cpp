@@ -19,10 +19,21 @@ SceneObject& makePooledCopy(Scene& scene, const Template& t) {
     return copy;
 }
 
-SceneObject* firstFree(const std::vector<SceneObject*>& list) {
-    for (auto* o : list)
-        if (!o->active()) return o;
+SceneObject* takeFree(const std::vector<SceneObject*>& list, std::vector<bool>& handedOut) {
+    handedOut.resize(list.size(), false);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!list[i]->active()) {
+            handedOut[i] = true;
+            return list[i];
+        }
     return nullptr;
+}
+
+// A copy handed out during the first second may already be placed on the course; hiding it
+// would open a hole under the character, so only untouched start-up copies are hidden.
+void hideStartUpCopies(const std::vector<SceneObject*>& list, const std::vector<bool>& handedOut, int count) {
+    for (size_t i = 0; i < list.size() && int(i) < count; ++i)
+        if (i >= handedOut.size() || !handedOut[i]) list[i]->hide();
 }
 
 // ---------------------------------------------------------------- ObjectPooler
@@ -35,21 +46,19 @@ void ObjectPooler::sceneStart() {
     invokeLater("disableObjs", kDisableDelaySec, [this] { disableObjs(); });
 }
 
-// Only the start-up copies: a copy the pool grew by during the first second has been handed out
-// and may already be placed on the course, and hiding it would open a hole under the character.
-void ObjectPooler::disableObjs() {
-    for (size_t i = 0; i < pooledObjects.size() && int(i) < pooldAmount; ++i) pooledObjects[i]->hide();
-}
+void ObjectPooler::disableObjs() { hideStartUpCopies(pooledObjects, handedOut_, pooldAmount); }
 
 SceneObject* ObjectPooler::makeCopy() {
     SceneObject& copy = makePooledCopy(scene(), *pooledObject);
     copy.hide();
     pooledObjects.push_back(&copy);
+    handedOut_.resize(pooledObjects.size(), false);
+    handedOut_.back() = true;
     return &copy;
 }
 
 SceneObject* ObjectPooler::GetPooledObject() {
-    if (SceneObject* free = firstFree(pooledObjects)) return free;
+    if (SceneObject* free = takeFree(pooledObjects, handedOut_)) return free;
     return pooledObject ? makeCopy() : nullptr;
 }
 
@@ -77,14 +86,16 @@ void ObjectsPooler::sceneStart() {
 }
 
 void ObjectsPooler::disableObjs() {
-    for (auto& list : pooledObjects)
-        for (size_t i = 0; i < list.size() && int(i) < pooldAmount; ++i) list[i]->hide();
+    handedOut_.resize(pooledObjects.size());
+    for (size_t t = 0; t < pooledObjects.size(); ++t) hideStartUpCopies(pooledObjects[t], handedOut_[t], pooldAmount);
 }
 
 SceneObject* ObjectsPooler::makeCopy(size_t t) {
     SceneObject& copy = makePooledCopy(scene(), *pooledObject[t]);
     copy.hide();
     pooledObjects[t].push_back(&copy);
+    handedOut_[t].resize(pooledObjects[t].size(), false);
+    handedOut_[t].back() = true;
     return &copy;
 }
 
@@ -100,8 +111,9 @@ SceneObject* ObjectsPooler::GetPooledObject() {
         }
     }
     if (selectedObject < 0 || selectedObject >= n) selectedObject = 0;
+    handedOut_.resize(pooledObjects.size());
     auto& list = pooledObjects[size_t(selectedObject)];
-    if (SceneObject* free = firstFree(list)) return free;
+    if (SceneObject* free = takeFree(list, handedOut_[size_t(selectedObject)])) return free;
     return makeCopy(size_t(selectedObject));
 }
 

@@ -17,8 +17,8 @@ public:
 
     // A free (inactive) copy, left where it was; a new inactive copy when every copy is in use.
     SceneObject* GetPooledObject();
-    // Hides the start-up copies (run once, 1 s after scene start); copies made since stay as
-    // their users left them.
+    // Hides the start-up copies (run once, 1 s after scene start); a copy already handed out stays
+    // as its user left it.
     void disableObjs();
 
     void sceneStart() override;
@@ -29,6 +29,8 @@ public:
 
 private:
     SceneObject* makeCopy();
+    // Copies handed out since they were made; the start-up hiding leaves those to their users.
+    std::vector<bool> handedOut_;
 };
 
 // Copies of several look-alike templates, handed out from a template drawn at random that
@@ -52,11 +54,14 @@ public:
 
 private:
     SceneObject* makeCopy(size_t templateIndex);
+    std::vector<std::vector<bool>> handedOut_;
 };
 
 // Makes a pooled copy of a template: a root object marked as a pooled copy, woken.
 SceneObject& makePooledCopy(Scene& scene, const Template& t);
-// The first inactive object of a list, or nullptr.
-SceneObject* firstFree(const std::vector<SceneObject*>& list);
+// Hands out the first inactive copy of a list, marking it as handed out; nullptr if none is free.
+SceneObject* takeFree(const std::vector<SceneObject*>& list, std::vector<bool>& handedOut);
+// Hides the first `count` copies of a list that were never handed out.
+void hideStartUpCopies(const std::vector<SceneObject*>& list, const std::vector<bool>& handedOut, int count);
 
 }  // namespace lm

@@ -78,13 +78,16 @@ void PlatformGenerator::update(float) {
         return;
     }
 
+    // Until a world has installed its pools (0.1 s after start) there is nothing to place, and the
+    // cursor waits where it is.
+    if (platformsWidth.size() != size_t(kPools)) return;
     platformSelector = scene().random().rangeInt(avPlatsMin, avPlatsMax);
-    platformWidth = size_t(platformSelector) < platformsWidth.size() ? platformsWidth[size_t(platformSelector)] : 0;
+    ObjectPooler* pool = platformObjectPooleds[size_t(platformSelector)];
+    if (!pool) return;
+    platformWidth = platformsWidth[size_t(platformSelector)];
     randomPosition = {c.x + platformWidth * 0.5f + maxXdist, c.y, c.z};
     cursor.setPosition({c.x + platformWidth + maxXdist, c.y, c.z});
 
-    ObjectPooler* pool = platformObjectPooleds[size_t(platformSelector)];
-    if (!pool) return;
     SceneObject* plat = pool->GetPooledObject();
     plat->setPosition(randomPosition);
     plat->tag = platformTag;

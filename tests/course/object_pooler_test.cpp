@@ -48,6 +48,19 @@ TEST_F(PoolTest, StartUpCopiesCountAsInUseUntilDisabledAfterOneSecond) {
     EXPECT_EQ(pool->GetPooledObject(), pool->pooledObjects[0]);
 }
 
+TEST_F(PoolTest, AStartUpCopyPlacedBeforeTheHidingStaysPlaced) {
+    auto* pool = makePool(2);
+    frames(1);
+    pool->pooledObjects[0]->hide();  // cleared early (it stood behind the clean-up point)
+    SceneObject* placed = pool->GetPooledObject();
+    ASSERT_EQ(placed, pool->pooledObjects[0]);
+    placed->setPosition({5, 0, 0});
+    placed->show();
+    frames(60);
+    EXPECT_TRUE(placed->active()) << "a handed-out copy is its user's";
+    EXPECT_FALSE(pool->pooledObjects[1]->active());
+}
+
 TEST_F(PoolTest, FullPoolGrowsByOneAndAnUnusedCopyIsHandedOutAgain) {
     auto* pool = makePool(2);
     frames(61);

@@ -186,7 +186,11 @@ TEST_F(PlayerActions, DashIsRefusedDuringCooldownInAPitAndWhileGhost) {
     player().ghostFlag = false;
 
     // At or below the start height minus 0.1 (in a pit) the dash is refused.
-    player().object().setPosition({player().object().position().x, player().maxToDash, 0});
+    body().setGravityScale(0);
+    body().setVelocity({0, 0});
+    player().object().setPosition({player().object().position().x, player().maxToDash - 2, 0});
+    game.frames(1);
+    ASSERT_LE(player().object().position().y, player().maxToDash);
     game.tap("D");
     game.frames(1);
     EXPECT_FALSE(player().dashFlag) << "too low";
