@@ -1,14 +1,42 @@
 #include "core/bar_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/player_controller.h"
 #include "platform/animator.h"
+#include "platform/particle_emitter.h"
 #include "platform/ui_text.h"
 #include "platform/ui_widgets.h"
 
 namespace lm {
+
+void BarManager::startBar(float& value, const float& full, Animator* arrow, ParticleEmitter* particles) {
+    value_ = &value;
+    full_ = &full;
+    arrow_ = arrow;
+    particles_ = particles;
+    setValues(value, 0, full);
+    startRoutine("LateStart", LateStart());
+}
+
+Routine BarManager::LateStart() {
+    co_await waitSeconds(1.0);
+    if (particles_) {
+        particles_->stop();
+        particles_->clear();
+    }
+}
+
+void BarManager::drain(float dt, float rate, bool& flag, bool startParticles, const char* arrowFlag) {
+    if (!(rate > 0)) return;
+    if (startParticles && particles_ && !particles_->isPlaying()) particles_->play();
+    flag = true;
+    finalValue = std::clamp(finalValue - dt * rate, 0.0f, *full_);
+    *value_ = finalValue;
+    setArrowFlag(arrowFlag, true);
+}
 
 void BarManager::lookUpPlayer() { playerController = scene().require("PlayerController").get<PlayerController>(); }
 

@@ -30,7 +30,14 @@ public:
     // Fill 0 at once and the text "0" (the run has been closed).
     void clearBar();
 
+    // Waits 1 s, then stops and clears the bar's particles left over from the scene's set-up.
+    Routine LateStart();
+
 protected:
+    // Binds the bar to one of the character's values and its maximum, and starts the bar.
+    void startBar(float& value, const float& full, Animator* arrow, ParticleEmitter* particles);
+    // One drain effect of `rate` per second: writes the character's value and raises the arrow.
+    void drain(float dt, float rate, bool& flag, bool startParticles, const char* arrowFlag);
     // Steps shared by both bars. idleStep returns true when the run is off and the frame is done.
     bool idleStep(float dt, const char* arrowFlag);
     void animate(float dt);
@@ -44,6 +51,8 @@ protected:
 
     Animator* arrow_ = nullptr;
     ParticleEmitter* particles_ = nullptr;
+    float* value_ = nullptr;       // the character's current value
+    const float* full_ = nullptr;  // and its maximum
 
 private:
     int shownNumber_ = -1;

@@ -17,9 +17,6 @@ void stopAndClear(ParticleEmitter* ps) {
     ps->stop();
     ps->clear();
 }
-void playIfIdle(ParticleEmitter* ps) {
-    if (ps && !ps->isPlaying()) ps->play();
-}
 void stopPs(ParticleEmitter* ps) {
     if (ps) ps->stop();
 }
@@ -32,33 +29,16 @@ bool blocked(const PlayerController& p) {
 
 void HealthManager::onStart() {
     lookUpPlayer();
-    arrow_ = healthArrowAnimator;
-    particles_ = bleedingObject;
     if (!playerAnimator) playerAnimator = scene().require("PlayerAnimator").get<Animator>();
-    setValues(playerController->currentHealth, 0, playerController->playerFullHealth);
-    startRoutine("LateStart", LateStart());
-}
-
-Routine HealthManager::LateStart() {
-    co_await waitSeconds(1.0);
-    stopAndClear(bleedingObject);
-}
-
-void HealthManager::drain(float dt, float rate, bool& flag, bool particles) {
-    if (!(rate > 0)) return;
-    if (particles) playIfIdle(bleedingObject);
-    flag = true;
-    finalValue = std::clamp(finalValue - dt * rate, 0.0f, playerController->playerFullHealth);
-    playerController->currentHealth = finalValue;
-    setArrowFlag("redHp", true);
+    startBar(playerController->currentHealth, playerController->playerFullHealth, healthArrowAnimator, bleedingObject);
 }
 
 void HealthManager::update(float dt) {
     if (!playerController || idleStep(dt, "redHp")) return;
     if (!blocked(*playerController)) {
-        drain(dt, spikeEffectHp, spikeEffectHpFlag, true);
-        drain(dt, rockEffectHp, rockEffectHpFlag, true);
-        drain(dt, rottenEffectHp, rottenEffectHpFlag, false);
+        drain(dt, spikeEffectHp, spikeEffectHpFlag, true, "redHp");
+        drain(dt, rockEffectHp, rockEffectHpFlag, true, "redHp");
+        drain(dt, rottenEffectHp, rottenEffectHpFlag, false, "redHp");
     }
     if (!(spikeEffectHp > 0) && !(rockEffectHp > 0) && !(rottenEffectHp > 0)) setArrowFlag("redHp", false);
     if (finalValue < playerController->playerFullHealth && charmHpReg > 0) {
@@ -126,31 +106,14 @@ void HealthManager::fields(Fields& f) {
 
 void EnergyManager::onStart() {
     lookUpPlayer();
-    arrow_ = energyArrowAnimator;
-    particles_ = exhaustingObject;
-    setValues(playerController->currentEnergy, 0, playerController->playerFullEnergy);
-    startRoutine("LateStart", LateStart());
-}
-
-Routine EnergyManager::LateStart() {
-    co_await waitSeconds(1.0);
-    stopAndClear(exhaustingObject);
-}
-
-void EnergyManager::drain(float dt, float rate, bool& flag, bool particles) {
-    if (!(rate > 0)) return;
-    if (particles) playIfIdle(exhaustingObject);
-    flag = true;
-    finalValue = std::clamp(finalValue - dt * rate, 0.0f, playerController->playerFullEnergy);
-    playerController->currentEnergy = finalValue;
-    setArrowFlag("redMp", true);
+    startBar(playerController->currentEnergy, playerController->playerFullEnergy, energyArrowAnimator, exhaustingObject);
 }
 
 void EnergyManager::update(float dt) {
     if (!playerController || idleStep(dt, "redMp")) return;
     if (!blocked(*playerController)) {
-        drain(dt, rockEffectMp, rockEffectMpFlag, true);
-        drain(dt, rottenEffectMp, rottenEffectMpFlag, false);
+        drain(dt, rockEffectMp, rockEffectMpFlag, true, "redMp");
+        drain(dt, rottenEffectMp, rottenEffectMpFlag, false, "redMp");
     }
     const bool noDrain = !(rockEffectMp > 0) && !(rottenEffectMp > 0);
     if (noDrain) setArrowFlag("redMp", false);

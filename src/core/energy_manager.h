@@ -23,7 +23,6 @@ public:
 #undef LM_SG
 
     void onStart();
-    Routine LateStart();
     void resetOnRun();
     void rockEffectEnd();
     void rottenEffectEnd();
@@ -32,9 +31,6 @@ public:
     void update(float dt) override;
     const char* typeName() const override { return "EnergyManager"; }
     void fields(Fields& f) override;
-
-private:
-    void drain(float dt, float rate, bool& flag, bool particles);
 };
 
 }  // namespace lm

@@ -24,7 +24,6 @@ public:
 #undef LM_SG
 
     void onStart();
-    Routine LateStart();
     void resetOnRun();
     void rockEffectEnd();
     void spikeEffectEnd();
@@ -36,7 +35,6 @@ public:
     void fields(Fields& f) override;
 
 private:
-    void drain(float dt, float rate, bool& flag, bool particles);
     void paintLookWhite();
 };
 
