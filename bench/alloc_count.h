@@ -1,0 +1,25 @@
+#pragma once
+// The benchmark's heap counters. The program replaces the global operator new (every C++
+// allocation) and, on glibc, malloc/calloc/realloc (the C libraries' allocations too); both
+// count always. With site recording on, each operator new made while `recording` is set also
+// keeps its call stack, so the places that allocate in steady play can be named.
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+
+namespace lm::bench {
+
+// C++ allocations (operator new in all its forms) since the start.
+uint64_t newCount();
+// C heap allocations since the start (malloc, calloc, realloc; operator new calls malloc, so
+// this includes newCount). Zero where malloc cannot be counted (sanitizer builds).
+uint64_t mallocCount();
+bool mallocCounted();
+
+// Call stacks of operator new, kept while recording() is true; at most kMaxSites distinct ones.
+void enableSiteRecording();
+void setRecording(bool on);
+// Prints the recorded stacks, the most frequent first, with their functions and lines.
+void printSites(std::ostream& out, size_t top);
+
+}  // namespace lm::bench

@@ -1,0 +1,388 @@
+// lollimere_bench: the game headless at a fixed seed for a set number of frames, measuring the
+// frame's game logic and physics, heap allocations per frame, memory, the objects made, the time
+// to the first frame, a bare Box2D step of the same bodies, and software rendering at 1280x720.
+//
+//   lollimere_bench [--frames N] [--warmup N] [--seed N] [--autoplay] [--render-every N]
+//                   [--json] [--alloc-sites N] [--callgrind logic|render]
+//
+// The run: the title screen and the boost screen are clicked through into a run, the run warms
+// up (pools fill, every sprite on the way is rasterised), then N frames are measured. Halfway
+// through, the course is taken to a high difficulty: for a stretch of frames the distance the
+// difficulty reads is set far ahead, so each of those frames raises it one step (the run speed,
+// the rock rate, the widest platforms) as a long run does over kilometres.
+#include <SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define LM_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define LM_CALLGRIND_TOGGLE() ((void)0)
+#endif
+
+#include "app/session.h"
+#include "bench/alloc_count.h"
+#include "bench/bench_driver.h"
+#include "bench/box2d_mirror.h"
+#include "core/player_controller.h"
+#include "platform/physics.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
+#include "platform/ui_canvas.h"
+
+namespace lm::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double millisSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Options {
+    int64_t frames = 12000;  // measured frames (200 s of play)
+    int64_t warmup = 900;    // frames of the run before measuring
+    uint64_t seed = 7;
+    bool autoplay = false;
+    int renderEvery = 10;    // render one measured frame in this many (0: none)
+    int hardFrames = 60;     // difficulty steps taken in the stretch
+    bool json = false;
+    size_t allocSites = 0;
+    std::string callgrind;   // "", "logic" or "render"
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "lollimere_bench: " << problem << "\n"
+              << "usage: lollimere_bench [--frames N] [--warmup N] [--seed N] [--autoplay] [--render-every N]\n"
+                 "                       [--hard-steps N] [--json] [--alloc-sites N] [--callgrind logic|render]\n";
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    auto number = [&](int& i, const char* name) -> long long {
+        if (i + 1 >= argc) usage(std::string(name) + " needs a number");
+        char* end = nullptr;
+        long long v = std::strtoll(argv[++i], &end, 10);
+        if (!end || *end || v < 0) usage(std::string(name) + " needs a number from 0 up, not " + argv[i]);
+        return v;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--frames") o.frames = std::max(1LL, number(i, "--frames"));
+        else if (a == "--warmup") o.warmup = number(i, "--warmup");
+        else if (a == "--seed") o.seed = uint64_t(number(i, "--seed"));
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--render-every") o.renderEvery = int(number(i, "--render-every"));
+        else if (a == "--hard-steps") o.hardFrames = int(number(i, "--hard-steps"));
+        else if (a == "--json") o.json = true;
+        else if (a == "--alloc-sites") o.allocSites = size_t(number(i, "--alloc-sites"));
+        else if (a == "--callgrind") {
+            if (i + 1 >= argc) usage("--callgrind needs logic or render");
+            o.callgrind = argv[++i];
+            if (o.callgrind != "logic" && o.callgrind != "render") usage("--callgrind takes logic or render");
+        } else if (a == "--help") usage("the options are");
+        else usage("unknown option " + std::string(a));
+    }
+    return o;
+}
+
+struct Series {
+    std::vector<double> values;
+    void reserve(size_t n) { values.reserve(n); }
+    void add(double v) { values.push_back(v); }
+    size_t size() const { return values.size(); }
+    double mean() const {
+        return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    }
+    // Nearest-rank percentile.
+    double percentile(double p) const {
+        if (values.empty()) return 0;
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        size_t rank = size_t(std::ceil(p / 100.0 * double(v.size())));
+        return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+    }
+    double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
+
+double peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+double currentRssMb() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct ObjectCounts {
+    size_t made = 0, active = 0, pooled = 0;
+};
+
+ObjectCounts countObjects(const Scene& scene) {
+    ObjectCounts c;
+    c.made = scene.objects().size();
+    for (const auto& o : scene.objects()) {
+        if (o->active()) ++c.active;
+        if (o->pooledCopy) ++c.pooled;
+    }
+    return c;
+}
+
+double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+// A software renderer on a 1280x720 surface, attached to the scene's renderer for the run.
+class SoftwareTarget {
+public:
+    SoftwareTarget(Renderer& renderer, UiCanvas* canvas) : renderer_(renderer), canvas_(canvas) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
+        if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!sdl_) throw std::runtime_error(std::string("no software renderer: ") + SDL_GetError());
+        renderer_.setTarget(sdl_);
+    }
+    ~SoftwareTarget() {
+        renderer_.setTarget(nullptr);
+        if (canvas_) canvas_->dropTextures();
+        SDL_DestroyRenderer(sdl_);
+        SDL_FreeSurface(surface_);
+    }
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+
+    void render(Scene& scene) {
+        renderer_.renderFrame(scene);
+        SDL_RenderFlush(sdl_);
+    }
+
+private:
+    Renderer& renderer_;
+    UiCanvas* canvas_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+};
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "lollimere-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+int run(const Options& o, Clock::time_point programStart) {
+    TempFolder data;
+    SessionConfig config;
+    config.headless = true;
+    config.dataDir = data.path() / "data";
+    config.seed = o.seed;
+    config.autoplay = o.autoplay;
+    config.assetDir = LOLLIMERE_ASSET_DIR;
+    config.keepSounds = false;
+
+    const auto sessionStart = Clock::now();
+    Session session(config);
+    const double sessionMs = millisSince(sessionStart);
+    Scene& scene = session.scene();
+    BenchDriver driver(session, !o.autoplay);
+
+    int64_t frame = 0;
+    driver.beforeFrame(frame);
+    session.frame();
+    ++frame;
+    const double firstFrameS = millisSince(programStart) / 1000.0;
+
+    Renderer* renderer = scene.service<Renderer>();
+    std::optional<SoftwareTarget> target;
+    if (o.renderEvery > 0 && renderer) target.emplace(*renderer, scene.service<UiCanvas>());
+
+    // Launch and warm-up: into the run and on for the warm-up; render now and then so every
+    // sprite seen is rasterised before measuring.
+    Box2dMirror mirror;
+    const int64_t launchLimit = 60 * 60;
+    while (driver.firstRunFrame() < 0 || frame < driver.firstRunFrame() + o.warmup) {
+        if (frame > launchLimit && driver.firstRunFrame() < 0) {
+            std::cerr << "lollimere_bench: no run started within a minute of play\n";
+            return 1;
+        }
+        driver.beforeFrame(frame);
+        session.frame();
+        ++frame;
+        if (target && frame % 30 == 0) target->render(scene);
+    }
+    mirror.build(scene, session.physics());
+    mirror.stepMillis(10, 0);
+
+    Series logic, logicHard, render, box2d;
+    logic.reserve(size_t(o.frames));
+    logicHard.reserve(size_t(o.frames));
+    render.reserve(size_t(o.frames));
+    std::vector<uint32_t> newsPerFrame(size_t(o.frames), 0), mallocsPerFrame(size_t(o.frames), 0);
+    uint64_t renderNews = 0, renderMallocs = 0;
+    size_t mirrorBodies = 0, mirrorShapes = 0;
+    ObjectCounts maxCounts;
+    size_t activeComponentsMax = 0, bodiesMax = 0;
+    int64_t framesRunning = 0;
+    const double rssAtStart = currentRssMb();
+    const int64_t hardStart = o.frames / 2;
+    const int64_t mirrorEvery = std::max<int64_t>(1, o.frames / 8);
+    if (o.allocSites) enableSiteRecording();
+
+    for (int64_t i = 0; i < o.frames; ++i, ++frame) {
+        driver.beforeFrame(frame);
+        if (i >= hardStart && i < hardStart + o.hardFrames) {
+            std::string reason;
+            session.set("PlayerController.meterCount", "1e9", reason);
+        }
+        if (driver.running()) ++framesRunning;
+
+        const uint64_t news = newCount(), mallocs = mallocCount();
+        if (o.callgrind == "logic") LM_CALLGRIND_TOGGLE();
+        setRecording(o.allocSites > 0);
+        const auto start = Clock::now();
+        session.frame();
+        const double ms = millisSince(start);
+        setRecording(false);
+        if (o.callgrind == "logic") LM_CALLGRIND_TOGGLE();
+        newsPerFrame[size_t(i)] = uint32_t(newCount() - news);
+        mallocsPerFrame[size_t(i)] = uint32_t(mallocCount() - mallocs);
+        logic.add(ms);
+        if (i >= hardStart + o.hardFrames) logicHard.add(ms);
+
+        if (target && i % o.renderEvery == 0) {
+            const uint64_t rn = newCount(), rm = mallocCount();
+            if (o.callgrind == "render") LM_CALLGRIND_TOGGLE();
+            const auto rs = Clock::now();
+            target->render(scene);
+            render.add(millisSince(rs));
+            if (o.callgrind == "render") LM_CALLGRIND_TOGGLE();
+            renderNews += newCount() - rn;
+            renderMallocs += mallocCount() - rm;
+        }
+        if (i % mirrorEvery == mirrorEvery / 2) {
+            mirror.build(scene, session.physics());
+            box2d.add(mirror.stepMillis(30, 5));
+            mirrorBodies = std::max(mirrorBodies, mirror.bodyCount());
+            mirrorShapes = std::max(mirrorShapes, mirror.shapeCount());
+        }
+        if (i % 60 == 0) {
+            ObjectCounts c = countObjects(scene);
+            maxCounts.active = std::max(maxCounts.active, c.active);
+            activeComponentsMax = std::max(activeComponentsMax, scene.activeComponentCount());
+            bodiesMax = std::max(bodiesMax, session.physics().bodyCount());
+        }
+    }
+    const ObjectCounts end = countObjects(scene);
+    const double rssAtEnd = currentRssMb();
+
+    // Allocations in steady play: every measured frame except the difficulty stretch, whose
+    // frames are driven from outside.
+    uint64_t steadyNews = 0, steadyMallocs = 0, steadyFrames = 0, framesWithNew = 0;
+    uint32_t maxNews = 0;
+    for (int64_t i = 0; i < o.frames; ++i) {
+        if (i >= hardStart && i < hardStart + o.hardFrames) continue;
+        ++steadyFrames;
+        steadyNews += newsPerFrame[size_t(i)];
+        steadyMallocs += mallocsPerFrame[size_t(i)];
+        if (newsPerFrame[size_t(i)]) ++framesWithNew;
+        maxNews = std::max(maxNews, newsPerFrame[size_t(i)]);
+    }
+    const PlayerController& player = driver.player();
+    const double box2dMean = box2d.mean();
+
+    nlohmann::ordered_json out;
+    out["frames"] = o.frames;
+    out["seed"] = o.seed;
+    out["driver"] = o.autoplay ? "autoplay" : "scripted jumps";
+    out["frames_running"] = framesRunning;
+    out["runs_started"] = driver.runsStarted();
+    out["logic_ms_mean"] = round4(logic.mean());
+    out["logic_ms_median"] = round4(logic.percentile(50));
+    out["logic_ms_p99"] = round4(logic.percentile(99));
+    out["logic_ms_max"] = round4(logic.max());
+    out["logic_ms_mean_hard"] = round4(logicHard.mean());
+    out["logic_ms_p99_hard"] = round4(logicHard.percentile(99));
+    out["move_speed_hard"] = round4(player.moveSpeed);
+    out["meters_run"] = round4(player.meterCount);
+    out["allocs_per_frame"] = round4(steadyFrames ? double(steadyNews) / double(steadyFrames) : 0);
+    out["frames_with_allocs"] = framesWithNew;
+    out["max_allocs_in_a_frame"] = maxNews;
+    if (mallocCounted())
+        out["mallocs_per_frame"] = round4(steadyFrames ? double(steadyMallocs) / double(steadyFrames) : 0);
+    out["box2d_ms_mean"] = round4(box2dMean);
+    out["logic_to_box2d_ratio"] = round4(box2dMean > 0 ? logic.mean() / box2dMean : 0);
+    out["box2d_bodies"] = mirrorBodies;
+    out["box2d_shapes"] = mirrorShapes;
+    out["render_ms_mean"] = round4(render.mean());
+    out["render_ms_p99"] = round4(render.percentile(99));
+    out["render_ms_max"] = round4(render.max());
+    out["render_frames"] = render.size();
+    out["render_allocs_per_frame"] = round4(render.size() ? double(renderNews) / double(render.size()) : 0);
+    if (mallocCounted())
+        out["render_mallocs_per_frame"] = round4(render.size() ? double(renderMallocs) / double(render.size()) : 0);
+    out["session_start_s"] = round4(sessionMs / 1000.0);
+    out["first_frame_s"] = round4(firstFrameS);
+    out["peak_rss_mb"] = round4(peakRssMb());
+    out["rss_growth_mb"] = round4(rssAtEnd - rssAtStart);
+    out["objects_made"] = end.made;
+    out["objects_active"] = end.active;
+    out["objects_active_max"] = maxCounts.active;
+    out["pooled_copies"] = end.pooled;
+    out["components_active_max"] = activeComponentsMax;
+    out["physics_bodies_max"] = bodiesMax;
+
+    if (o.json) {
+        std::cout << out.dump() << "\n";
+    } else {
+        for (auto& [k, v] : out.items()) std::printf("%-26s %s\n", k.c_str(), v.dump().c_str());
+    }
+    if (o.allocSites) {
+        std::cerr << "\nallocation sites in the measured frames:\n";
+        printSites(std::cerr, o.allocSites);
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace lm::bench
+
+int main(int argc, char** argv) {
+    const auto programStart = lm::bench::Clock::now();
+    const lm::bench::Options options = lm::bench::parse(argc, argv);
+    try {
+        return lm::bench::run(options, programStart);
+    } catch (const std::exception& e) {
+        std::cerr << "lollimere_bench: " << e.what() << "\n";
+        return 1;
+    }
+}
