@@ -433,6 +433,7 @@ TEST_F(Water, RisesToItsTopSinksBackAndReportsTheDodge) {
     EXPECT_EQ(w.object().tag, "water");
     EXPECT_FLOAT_EQ(w.object().position().y, w.waterYPosStart);
     quickWater(3);  // peaks well under the floor lane
+    w.hitPlayer = true;  // left from a fall into the resting water: it does not spoil this rise
     firstLaneBuilt(true);
     game.frames(1);
     EXPECT_TRUE(w.riseWaterCoFlag);
@@ -463,6 +464,9 @@ TEST_F(Water, RisesToItsTopSinksBackAndReportsTheDodge) {
     ASSERT_TRUE(player().runningSG());
     EXPECT_TRUE(reportedPair(from, 43, 14));
     EXPECT_NEAR(w.object().position().x, game.object("MainCamera").position().x, 1e-4) << "it follows the camera";
+    // Its waves stay put in the world: the looks sit at a whole number of wave periods.
+    const float looksX = w.waveLooks->position().x / w.wavePeriod;
+    EXPECT_NEAR(looksX, std::round(looksX), 1e-3);
 }
 
 TEST_F(Water, RiseThatTouchedTheCharacterReportsNothing) {
