@@ -62,7 +62,7 @@ constexpr float kPlayerStartX = -6.0f;
 // The character's box: feet 0.7 below its centre.
 constexpr Vec2 kPlayerBox{0.8f, 1.4f};
 constexpr float kPlayerStartY = kLaneY[0] + kPlatformThickness / 2 + kPlayerBox.y / 2 + 0.02f;
-constexpr float kCameraOrthoSize = 6.0f;
+constexpr float kCameraOrthoSize = 5.4f;  // 10.8 units of height: 100 px per unit on a 1080-px screen
 constexpr Vec3 kCameraStart{kPlayerStartX + 7.0f, 0.6f, -10};
 constexpr float kGenerationAhead = 15.0f;   // the generation point, from the camera
 constexpr float kDestructionBehind = -17.0f;
@@ -160,7 +160,7 @@ private:
         addNamed<WaterController>(s_, "WaterController");
         for (const char* n : {"OneController", "TwoController", "ThreeController", "FourController", "FiveController",
                               "SixController"})
-            addNamed<EnvController>(s_, n);
+            envs_.push_back(addNamed<EnvController>(s_, n));
     }
 
     void sounds() {
@@ -183,9 +183,11 @@ private:
         camFollow_ = cam.add<MainCamera>();
         camera_ = &cam;
 
-        SceneObject& backdrop = s_.create("Backdrop", &cam);
-        backdrop.setLocalPosition({0, 0, 10});
+        SceneObject& backdrop = s_.create("Backdrop");
+        backdrop.setPosition({kCameraStart.x, kCameraStart.y, 10});
         kit_.addSprite(backdrop, "world0/backdrop", -1000);
+        backdrop.add<BGController>()->cameraTransform = &cam;
+        scenery(cam);
 
         generationPoint_ = &s_.create("PlatformGenerationPoint", &cam);
         generationPoint_->setLocalPosition({kGenerationAhead, 0, 10});
@@ -195,6 +197,30 @@ private:
         countDetector_->setPosition({kPlayerStartX, 0, 0});
         ceiling_ = &s_.create("maxCameraTransform");
         ceiling_->setPosition({0, kLaneY[2] + 4.0f, 0});
+    }
+
+    // Six layers of scenery, far to near, each three 24-unit pieces that tile. A piece's object
+    // sits at its right edge so that it is recycled only once it is wholly behind the clean-up
+    // point.
+    void scenery(SceneObject& cam) {
+        static constexpr float kDrop[6] = {0.7f, 1.6f, 0.8f, 2.8f, 3.4f, 5.1f};
+        static constexpr float kPieceWidth = 24.0f;
+        for (size_t i = 0; i < envs_.size(); ++i) {
+            EnvController* env = envs_[i];
+            SceneObject& layer = env->object();
+            layer.setPosition({kCameraStart.x, kCameraStart.y - kDrop[i], 20});
+            layer.add<Body2D>(BodyType::Kinematic)->setGravityScale(0);
+            const std::string sprite = "world0/layer" + std::to_string(i + 1);
+            for (int p = 0; p < 3; ++p) {
+                SceneObject& piece = s_.create(layer.name() + "Piece" + std::to_string(p), &layer);
+                piece.setLocalPosition({kPieceWidth * float(p - 1) + kPieceWidth / 2, 0, 0});
+                SceneObject& look = s_.create("Look", &piece);
+                look.setLocalPosition({-kPieceWidth / 2, 0, 0});
+                kit_.addSprite(look, sprite, -900 + 100 * int(i));
+                env->envObjects.push_back(&piece);
+            }
+        }
+        (void)cam;
     }
 
     // ---- platform templates and pools
@@ -578,6 +604,7 @@ private:
     SceneObject* ceiling_ = nullptr;
     std::array<ObjectPooler*, 5> platformPools_{};
     std::array<PlatformGenerator*, 3> gens_{};
+    std::vector<EnvController*> envs_;
     std::map<std::string, ParticleEmitter*> effects_;
 };
 
