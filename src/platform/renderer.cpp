@@ -37,7 +37,42 @@ SDL_Surface* tinted(SDL_Surface* surface, Color tint) {
     SDL_UnlockSurface(rgba);
     return rgba;
 }
+// The pixel layout of the picture (8-bit alpha, red, green, blue): copies from textures of the
+// same layout take the software renderer's fastest blending loops.
+SDL_Surface* inDrawingFormat(SDL_Surface* surface) {
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
 }  // namespace
+
+// Whether every pixel is opaque (then a copy at full alpha needs no blending), and the smallest
+// box holding every pixel that is not fully transparent (only that part needs copying).
+void Renderer::measureCoverage(SDL_Surface* s, Entry& e) {
+    SDL_LockSurface(s);
+    bool opaque = true;
+    int minX = s->w, minY = s->h, maxX = -1, maxY = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch);
+        int first = -1, last = -1;
+        for (int x = 0; x < s->w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            if (a != 0xFF) opaque = false;
+            if (a == 0) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
+    }
+    SDL_UnlockSurface(s);
+    e.opaque = opaque;
+    e.visible = maxX < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
 
 Renderer::Renderer(const ArtLibrary& art) : art_(art) {
     items_.items().reserve(1024);
@@ -54,6 +89,7 @@ void Renderer::setTarget(SDL_Renderer* target) {
     dropTextures();
     target_ = target;
     maxTextureW_ = maxTextureH_ = 0;
+    software_ = false;
     if (target_) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(target_, &w, &h);
@@ -62,6 +98,7 @@ void Renderer::setTarget(SDL_Renderer* target) {
         if (SDL_GetRendererInfo(target_, &info) == 0) {
             maxTextureW_ = info.max_texture_width;
             maxTextureH_ = info.max_texture_height;
+            software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         }
     }
 }
@@ -73,6 +110,22 @@ void Renderer::dropTextures() {
 }
 
 void Renderer::updateRasterScale(int outputHeight) {
+    if (software_ && !cameras_.empty()) {
+        // A software target copies a texture drawn at its own pixel size several times faster
+        // than one it must scale: rasterise at the size the world camera shows (the camera with
+        // the closest view, when there are several).
+        float ortho = 0;
+        for (const Camera* c : cameras_)
+            if (c->orthoSize > 0 && (ortho == 0 || c->orthoSize < ortho)) ortho = c->orthoSize;
+        if (ortho > 0) {
+            const float exact = std::max(0.05f, float(outputHeight) / (2.0f * ortho * ArtLibrary::kPixelsPerUnit));
+            if (exact != rasterScale_) {
+                dropTextures();
+                rasterScale_ = exact;
+            }
+            return;
+        }
+    }
     float wanted = std::max(0.05f, float(outputHeight) / kRasterReferenceHeight);
     // Small changes keep the textures; a window going fullscreen makes them again.
     if (std::fabs(wanted / rasterScale_ - 1.0f) > 0.2f) {
@@ -113,10 +166,12 @@ Renderer::Entry* Renderer::entry(SpriteId id) {
         SDL_RWclose(rw);
     }
     if (surface && info.tint != Color::white()) surface = tinted(surface, info.tint);
+    if (surface) surface = inDrawingFormat(surface);
     if (surface) {
         e.texture = SDL_CreateTextureFromSurface(target_, surface);
         e.width = surface->w;
         e.height = surface->h;
+        measureCoverage(surface, e);
         SDL_FreeSurface(surface);
     }
     if (!e.texture) {
@@ -169,12 +224,12 @@ void Renderer::renderFrame(Scene& scene) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(target_, &outW, &outH);
     if (outW <= 0 || outH <= 0) return;
-    updateRasterScale(outH);
 
     cameras_.clear();
     for (Camera* cam : scene.all<Camera>())
         if (cam->enabled && cam->active()) cameras_.push_back(cam);
     sortStable(cameras_, [](const Camera* c) { return c->depth; });
+    updateRasterScale(outH);
 
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
@@ -233,10 +288,23 @@ void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
         SDL_FPoint pivot{mirrorX ? fw - 0.5f * w : 0.5f * w, 0.5f * h};
         int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
 
+        const uint8_t alpha = channel(d.color.a);
         SDL_SetTextureColorMod(e->texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));
-        SDL_SetTextureAlphaMod(e->texture, channel(d.color.a));
+        SDL_SetTextureAlphaMod(e->texture, alpha);
         if (d.rotation == 0 && flip == 0) {
-            SDL_RenderCopyF(target_, e->texture, &src, &dst);  // the software renderer's fast path
+            // Only the part of the sprite that has pixels is copied; on a software target a copy
+            // within a pixel of the texture's own size is made at exactly that size, which skips
+            // scaling.
+            const float kx = w / float(e->width), ky = h / float(e->height);
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&src, &e->visible, &part)) continue;
+            SDL_FRect to{dst.x + float(part.x) * kx, dst.y + float(part.y) * ky, float(part.w) * kx, float(part.h) * ky};
+            if (software_ && std::fabs(to.w - float(part.w)) < 1 && std::fabs(to.h - float(part.h)) < 1)
+                to = {std::round(to.x), std::round(to.y), float(part.w), float(part.h)};
+            const bool solid = e->opaque && alpha == 255;
+            if (solid) SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopyF(target_, e->texture, &part, &to);
+            if (solid) SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
         } else {
             // World rotation is counter-clockwise; SDL turns clockwise on a screen whose y points down.
             SDL_RenderCopyExF(target_, e->texture, &src, &dst, -double(d.rotation), &pivot, SDL_RendererFlip(flip));

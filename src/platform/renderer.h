@@ -12,16 +12,23 @@
 // prepareTextures, at a scale that follows the target's pixel height: a sprite seen by a camera
 // of orthoSize 5 is drawn at one texture pixel per screen pixel. A large change of the output
 // height (a window going fullscreen) drops the textures so they are made again at the new size.
+// On SDL's software renderer (headless screenshots, machines without a GPU), where scaling a copy
+// costs several times a plain copy, sprites are rasterised at exactly the size the closest world
+// camera shows them, copies within a pixel of that size are made unscaled, fully opaque sprites
+// are copied without blending, and only the box of a sprite's non-transparent pixels is copied.
 // A sprite with a tint (ArtLibrary::addTinted) has the colour multiplied into its pixels then.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include <SDL_rect.h>
 
 #include "platform/overlay.h"
 #include "platform/renderable.h"
 #include "platform/scene.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace lm {
@@ -80,7 +87,10 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         bool failed = false;
+        bool opaque = false;  // no pixel has any transparency
+        SDL_Rect visible{};   // the box of the pixels that are not fully transparent
     };
+    static void measureCoverage(SDL_Surface* surface, Entry& e);
     void dropTextures();
     void updateRasterScale(int outputHeight);
     Entry* entry(SpriteId id);
@@ -90,6 +100,7 @@ private:
     const ArtLibrary& art_;
     SDL_Renderer* target_ = nullptr;
     float rasterScale_ = 1;
+    bool software_ = false;  // the target is SDL's software renderer
     int maxTextureW_ = 0, maxTextureH_ = 0;  // 0: no limit
     std::vector<Entry> entries_;
     std::vector<Overlay*> overlays_;

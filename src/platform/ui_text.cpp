@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "platform/scene.h"
 
@@ -35,6 +37,52 @@ constexpr float kOutlineRing[][2] = {{1, 0},          {0.7071f, 0.7071f}, {0, 1}
                                      {-1, 0},         {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
 
 int pixelsFor(float referencePixels, float scale) { return std::max(1, int(std::lround(referencePixels * scale))); }
+
+// The text's shape stamped at every offset of the ring (two rings, the outer at `width` pixels and
+// the inner at half of it; one ring for a thin outline), as the stamps blended one over another
+// would leave it: white, with alpha 1 - product(1 - alpha of each stamp). `pad` is the margin
+// added on every side.
+SDL_Surface* outlineOf(SDL_Surface* text, float width, int& pad) {
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!src) return nullptr;
+    pad = int(std::ceil(width));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, src->w + 2 * pad, src->h + 2 * pad, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) {
+        SDL_FreeSurface(src);
+        return nullptr;
+    }
+    int offsets[2 * std::size(kOutlineRing)][2];
+    int count = 0;
+    for (float r : {width, 0.5f * width}) {
+        for (const auto& d : kOutlineRing) {
+            offsets[count][0] = int(std::lround(d[0] * r));
+            offsets[count][1] = int(std::lround(d[1] * r));
+            ++count;
+        }
+        if (width <= 2) break;
+    }
+    std::vector<float> clear(size_t(out->w) * size_t(out->h), 1.0f);  // 1 - alpha so far
+    SDL_LockSurface(src);
+    for (int k = 0; k < count; ++k) {
+        const int ox = pad + offsets[k][0], oy = pad + offsets[k][1];
+        for (int y = 0; y < src->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + ptrdiff_t(y) * src->pitch);
+            float* dst = clear.data() + size_t(y + oy) * size_t(out->w) + size_t(ox);
+            for (int x = 0; x < src->w; ++x)
+                if (const uint32_t a = row[x] >> 24) dst[x] *= 1.0f - float(a) / 255.0f;
+        }
+    }
+    SDL_UnlockSurface(src);
+    SDL_FreeSurface(src);
+    SDL_LockSurface(out);
+    for (int y = 0; y < out->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + ptrdiff_t(y) * out->pitch);
+        const float* c = clear.data() + size_t(y) * size_t(out->w);
+        for (int x = 0; x < out->w; ++x) row[x] = uint32_t(std::lround((1.0f - c[x]) * 255.0f)) << 24 | 0xFFFFFFu;
+    }
+    SDL_UnlockSurface(out);
+    return out;
+}
 }  // namespace
 
 static_assert(int(UiAlign::BottomRight) == int(UiAnchor::BottomRight), "texts align by the nine anchor points");
@@ -159,17 +207,20 @@ void UiText::setText(std::string_view text) {
 
 void UiText::dropTexture(bool destroy) {
     if (texture_ && destroy) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+    if (outlineTexture_ && destroy) SDL_DestroyTexture(outlineTexture_);
+    texture_ = outlineTexture_ = nullptr;
+    outlinePad_ = 0;
     madeFor_ = nullptr;
     texW_ = texH_ = 0;
 }
 
-void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels) {
+void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float outlinePixels) {
     dropTexture(madeFor_ == ctx.renderer);
     madeFor_ = ctx.renderer;
     madeSize_ = pixelSize;
     madeWrap_ = wrapPixels;
     madeAlign_ = int(align) % 3;
+    madeOutline_ = outlinePixels;
     dirty_ = false;
     ++renderCount_;
     if (text_.empty() || !ctx.fonts) return;
@@ -178,6 +229,10 @@ void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels) {
     static constexpr int kWrapAlign[] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER, TTF_WRAPPED_ALIGN_RIGHT};
     TTF_SetFontWrappedAlign(f, kWrapAlign[madeAlign_]);
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), {255, 255, 255, 255}, uint32_t(wrapPixels));
+    if (s && outlinePixels > 0) {
+        int w = 0, h = 0;
+        outlineTexture_ = textureFrom(ctx.renderer, outlineOf(s, outlinePixels, outlinePad_), w, h);
+    }
     texture_ = textureFrom(ctx.renderer, s, texW_, texH_);
     if (!texture_) texW_ = texH_ = 0;
 }
@@ -186,8 +241,10 @@ void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     if (!ctx.renderer) return;
     const int px = pixelsFor(fontSize, ctx.scale);
     const int wrapPx = wrap && box.w > 0 ? pixelsFor(box.w, ctx.scale) : 0;
-    if (dirty_ || px != madeSize_ || wrapPx != madeWrap_ || ctx.renderer != madeFor_ || int(align) % 3 != madeAlign_)
-        rebuild(ctx, px, wrapPx);
+    const float outlinePx = outline && outlineWidth > 0 ? outlineWidth * ctx.scale : 0;
+    if (dirty_ || px != madeSize_ || wrapPx != madeWrap_ || ctx.renderer != madeFor_ || int(align) % 3 != madeAlign_ ||
+        outlinePx != madeOutline_)
+        rebuild(ctx, px, wrapPx, outlinePx);
     if (!texture_) return;
     const Color c = multiply(color, tint);
     if (c.a <= 0) return;
@@ -196,16 +253,11 @@ void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     const Vec2 at = alignFractions(align);
     const float x = std::round(f.x + (f.w - float(texW_)) * at.x);
     const float y = std::round(f.y + (f.h - float(texH_)) * (1 - at.y));
-    if (outline && outlineWidth > 0) {
-        setMod(texture_, multiply(outlineColor, Color{1, 1, 1, c.a}));
-        const float o = outlineWidth * ctx.scale;
-        for (float r : {o, 0.5f * o}) {
-            for (const auto& d : kOutlineRing) {
-                SDL_FRect dst{x + d[0] * r, y + d[1] * r, float(texW_), float(texH_)};
-                SDL_RenderCopyF(ctx.renderer, texture_, nullptr, &dst);
-            }
-            if (o <= 2) break;  // a thin outline needs one ring
-        }
+    if (outlineTexture_) {
+        setMod(outlineTexture_, multiply(outlineColor, Color{1, 1, 1, c.a}));
+        const float pad = float(outlinePad_);
+        SDL_FRect dst{x - pad, y - pad, float(texW_) + 2 * pad, float(texH_) + 2 * pad};
+        SDL_RenderCopyF(ctx.renderer, outlineTexture_, nullptr, &dst);
     }
     setMod(texture_, c);
     SDL_FRect dst{x, y, float(texW_), float(texH_)};

@@ -95,13 +95,18 @@ public:
     void dropTexture(bool destroy);
 
 private:
-    void rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels);
+    void rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float outlinePixels);
 
     std::string text_;
     bool dirty_ = true;
     SDL_Texture* texture_ = nullptr;
+    // The outline as one texture: the text's shape stamped around its ring of offsets, white, to
+    // be drawn in the outline colour outlinePad_ pixels up and left of the text.
+    SDL_Texture* outlineTexture_ = nullptr;
+    int outlinePad_ = 0;
     SDL_Renderer* madeFor_ = nullptr;
     int madeSize_ = 0, madeWrap_ = -1, madeAlign_ = -1;
+    float madeOutline_ = -1;
     int texW_ = 0, texH_ = 0;
     int renderCount_ = 0;
 };

@@ -107,6 +107,25 @@ void UiImage::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     }
 
     const SDL_Color vc{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    if (fillMethod != UiFillMethod::Radial) {
+        // A rectangle (the whole image, or its left part for a horizontal fill) is a plain copy,
+        // which every renderer does far faster than the same shape as triangles.
+        const float part = std::min(1.0f, shape[1].x);
+        const SDL_FRect to{dst.x, dst.y, dst.w * part, dst.h};
+        if (!texture) {
+            SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(ctx.renderer, vc.r, vc.g, vc.b, vc.a);
+            SDL_RenderFillRectF(ctx.renderer, &to);
+            return;
+        }
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        const SDL_Rect from{0, 0, std::max(1, int(std::lround(float(tw) * part))), th};
+        SDL_SetTextureColorMod(texture, vc.r, vc.g, vc.b);
+        SDL_SetTextureAlphaMod(texture, vc.a);
+        SDL_RenderCopyF(ctx.renderer, texture, &from, &to);
+        return;
+    }
     SDL_Vertex v[kMaxFillPoints];
     for (int i = 0; i < n; ++i) {
         const Vec2 p = shape[i];
