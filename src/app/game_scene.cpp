@@ -1,10 +1,14 @@
 #include "app/game_scene.h"
 
+#include "app/autoplay.h"
 #include "app/scene/run_scene.h"
 #include "platform/scene.h"
 
 namespace lm {
 
-void assembleGameScene(Scene& scene, const AssemblyContext& context) { buildRunScene(scene, context); }
+void assembleGameScene(Scene& scene, const AssemblyContext& context) {
+    buildRunScene(scene, context);
+    if (context.autoplay) scene.create("AutoPlayer").add<AutoPlayer>();
+}
 
 }  // namespace lm

@@ -1,0 +1,97 @@
+#pragma once
+// The game's built-in player (--autoplay), for demos, soak runs and benchmarks.
+//
+// It plays with the same inputs a person has: the action keys through the scene's input queue and
+// the screens' buttons through the click service, never by writing game fields. Every frame of a
+// run it reads the course ahead from the scene (platforms, hazards, pickups, the character's own
+// state), simulates the character's movement for a few seconds under a set of candidate key
+// sequences and presses the keys of the cheapest one: jumps over gaps and spikes, double jumps,
+// parachute glides, dashes and drops. Between runs it takes the screens in turn: the run button,
+// the boost screen, the free revive when it is offered, otherwise the exit, then a restart.
+//
+// It draws no random numbers and allocates nothing per frame, so the same seed gives the same
+// session. docs/autoplay.md tells how it decides.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace lm {
+
+class ClickService;
+class GameManager;
+class PlayerController;
+class RevivalMenu;
+class UiButton;
+
+class AutoPlayer : public Component {
+public:
+    AutoPlayer();
+    ~AutoPlayer() override;
+
+    // ---- what it has done (dumped, for soak runs and benchmarks)
+    int runsStarted = 0;
+    int deaths = 0;
+    int revives = 0;
+    int runsEnded = 0;
+    // Hits that took health at once (not the lasting drains).
+    int hazardHits = 0;
+    // Times the character fell below the floor lane: out of the course, whether or not the game
+    // has killed it yet.
+    int courseFalls = 0;
+    // Seconds of running (game time while the run is on) in the current run, over all its lives.
+    float runSeconds = 0;
+    // Seconds of running since the current life began (run start or revive).
+    float lifeSeconds = 0;
+    float longestRunSeconds = 0;
+    // The running seconds of every run that has ended: at the death that was not revived, or
+    // when the run was closed another way.
+    std::vector<float> endedRunSeconds;
+    // The run's running seconds at every fall out of the course.
+    std::vector<float> fallRunSeconds;
+    // Plan searches made (a measure of the player's own cost).
+    int searches = 0;
+
+    void wake() override;
+    void sceneStart() override;
+    void afterUpdate() override;
+    const char* typeName() const override { return "AutoPlayer"; }
+    void fields(Fields& f) override;
+
+    struct Brain;
+
+private:
+    void keepScore(bool running);
+    void endRun();
+    void play();
+    void takeScreens();
+    // The first shown, usable button bound to this handler, or nullptr.
+    UiButton* usableButton(const char* handler) const;
+    bool anyButtonBound(const char* handler) const;
+    bool clickButton(const char* handler);
+    void tapKey(int32_t keyCode);
+    void releaseDueKeys();
+    void releaseAllKeys();
+
+    std::unique_ptr<Brain> brain_;
+    PlayerController* player_ = nullptr;
+    GameManager* gameManager_ = nullptr;
+    RevivalMenu* revivalMenu_ = nullptr;
+    SceneObject* loadingUI_ = nullptr;
+    ClickService* clicks_ = nullptr;
+    std::string clickRefusal_;
+
+    // Bookkeeping across frames.
+    bool inRun_ = false;
+    bool wasRunning_ = false;
+    bool wasDead_ = false;
+    bool expectRevive_ = false;
+    bool fellThisLife_ = false;
+    float lastHealth_ = 0;
+    int64_t nextScreenTick_ = 0;
+    int64_t offerSince_ = -1;
+    int64_t nextEscape_ = 0;
+};
+
+}  // namespace lm
