@@ -411,23 +411,32 @@ TEST_F(Hazards, RottenTimerFromTheRunStartRaisesTheFlagAfterItsTime) {
 
 class Water : public Hazards {
 protected:
+    // Into a run whose character keeps running on the spot, so the lane detectors stay over the
+    // starting platform for as long as a test needs.
+    void startRunOnTheSpot() {
+        startRun();
+        player().moveSpeed = 0;
+        player().dashForce = 0;
+        game.frames(2);
+    }
     // Pretends the first lane has platforms at both its detectors (nothing touches them there, so
     // the marks stay until a platform leaves).
     void firstLaneBuilt(bool built) {
         detector("FirstDetectorStart").platformVisibleFlag = built;
         detector("FirstDetectorEnd").platformVisibleFlag = built;
     }
-    // A quick water for tests: it rises within 0.1 to 0.4 s and moves 8 units a second.
+    // A quick water for tests: it rises within 0.1 to 0.4 s and moves 14 units a second, so a whole
+    // rise fits in the run along the starting platform.
     void quickWater(float peakAboveRest) {
         WaterController& w = water();
         w.waterTimeSec = 0.4f;
-        w.waterSpeed = 8;
+        w.waterSpeed = 14;
         w.maxWater->setPosition({0, w.waterYPosStart + peakAboveRest, 0});
     }
 };
 
 TEST_F(Water, RisesToItsTopSinksBackAndReportsTheDodge) {
-    startRun();
+    startRunOnTheSpot();
     WaterController& w = water();
     EXPECT_FALSE(w.riseWaterCoFlag);
     EXPECT_EQ(w.object().tag, "water");
@@ -470,9 +479,9 @@ TEST_F(Water, RisesToItsTopSinksBackAndReportsTheDodge) {
 }
 
 TEST_F(Water, RiseThatTouchedTheCharacterReportsNothing) {
-    startRun();
+    startRunOnTheSpot();
     WaterController& w = water();
-    quickWater(12);  // over the floor lane
+    quickWater(7);  // over the head of a character on the floor lane
     firstLaneBuilt(true);
     const size_t from = missions().reports.size();
     while (!w.riseWaterFlag) game.frames(1);
@@ -497,7 +506,7 @@ TEST_F(Water, NeverRisesWhileTheCharacterIsSafeOrALaneIsMissing) {
         {"first lane behind missing", false, false, false, true, true, false, false},
         {"floor lane missing", false, false, false, true, true, true, true},
     };
-    startRun();
+    startRunOnTheSpot();
     WaterController& w = water();
     quickWater(3);
     SceneObject& floorStart = game.object("FloorDetectorStart");
@@ -513,6 +522,9 @@ TEST_F(Water, NeverRisesWhileTheCharacterIsSafeOrALaneIsMissing) {
             detector("FirstDetectorStart").platformVisibleFlag = c.firstStart;
             detector("FirstDetectorEnd").platformVisibleFlag = c.firstEnd;
             game.frames(1);
+            // Every other condition holds, so only the one of the case keeps the water down.
+            ASSERT_EQ(detector("FloorDetectorStart").platformVisibleFlag, !c.floorAway);
+            ASSERT_TRUE(detector("FloorDetectorEnd").platformVisibleFlag);
             ASSERT_FALSE(w.riseWaterCoFlag);
             ASSERT_FALSE(w.riseWaterFlag);
         }
@@ -522,7 +534,7 @@ TEST_F(Water, NeverRisesWhileTheCharacterIsSafeOrALaneIsMissing) {
     player().ghostFlag = player().dashFlag = player().playerTransFlag = false;
     player().runningSG(true);
     firstLaneBuilt(true);
-    game.frames(2);
+    game.frames(3);
     ASSERT_TRUE(w.riseWaterCoFlag);
     player().ghostFlag = true;
     while (w.riseWaterCoFlag) game.frames(1);
@@ -531,7 +543,7 @@ TEST_F(Water, NeverRisesWhileTheCharacterIsSafeOrALaneIsMissing) {
 }
 
 TEST_F(Water, ARiseIsScheduledAgainAfterADeathStoppedItsDelay) {
-    startRun();
+    startRunOnTheSpot();
     WaterController& w = water();
     w.waterTimeSec = 30;
     firstLaneBuilt(true);
