@@ -32,6 +32,8 @@ constexpr Vec3 kParked{-1000, -1000, 0};  // where templates build their copies
 // Spikes and rotten candy stand on the surface under their slot.
 constexpr Vec2 kSpikeBox{0.8f, 0.45f};
 constexpr Vec2 kRottenBox{0.6f, 0.45f};
+constexpr float kRottenLookScale = 1.3f;
+constexpr float kRottenLookBottom = 0.26f;  // from the canvas centre down to the sweet's lowest edge
 // The dodge area: a column over the spikes from just above a standing character's head (1.4) up to
 // the head of a character at the top of a jump from this lane (4.35 + 1.4), so walking through the
 // spikes never counts as passing over them and every jump over them does.
@@ -170,8 +172,11 @@ private:
             const std::string sprite = "hazards/world0/rotten_" + std::to_string(k);
             looks.push_back(newTemplate("rotten0" + std::to_string(k), [kit = kit_, sprite, values](SceneObject& root) mutable {
                 const float centre = -kSlotAboveSurface + kRottenBox.y / 2;
-                // The canvas is 0.15 taller than the candy (its flies buzz above it).
-                hazardRoot(root, "rotten", kit, sprite, kOrderSpike, {0, centre + 0.075f});
+                // Drawn larger than it hurts, so it reads at a glance among the scenery; the sweet's
+                // bottom (0.26 under the canvas centre) rests on the surface.
+                hazardRoot(root, "rotten", kit, sprite, kOrderSpike,
+                           {0, -kSlotAboveSurface + kRottenLookBottom * kRottenLookScale});
+                root.findChild("Look")->setLocalScale({kRottenLookScale, kRottenLookScale});
                 kit.addBox(root, kRottenBox, true)->setOffset({0, centre});
                 copyValues(*values, *root.add<RottenCandyController>());
             }));
