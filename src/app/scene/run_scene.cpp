@@ -216,7 +216,9 @@ private:
                 piece.setLocalPosition({kPieceWidth * float(p - 1) + kPieceWidth / 2, 0, 0});
                 SceneObject& look = s_.create("Look", &piece);
                 look.setLocalPosition({-kPieceWidth / 2, 0, 0});
-                kit_.addSprite(look, sprite, -900 + 100 * int(i));
+                // The layers nearest the course are faded so that platforms and hazards stand out.
+                static constexpr float kAlpha[6] = {0.9f, 0.9f, 0.85f, 0.75f, 0.55f, 1.0f};
+                kit_.addSprite(look, sprite, -900 + 100 * int(i))->color = {1, 1, 1, kAlpha[i]};
                 env->envObjects.push_back(&piece);
             }
         }
