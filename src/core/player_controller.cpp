@@ -29,33 +29,32 @@ constexpr int kKeyJump = 99, kKeyDrop = 120, kKeyDash = 100, kKeyParachute = 102
 constexpr int kButtonJump = 0, kButtonDrop = 1, kButtonDash = 2, kButtonParachute = 3;
 constexpr float kGroundProbeRadius = 0.1f;
 
-constexpr const char* kTimerNames[10] = {"spikeHpUIManager",   "rockHpUIManager",  "rockMpUIManager",
-                                         "rottenUIManager",    "magnetUIManager",  "shieldUIManager",
-                                         "ghostUIManager",     "doublecoinUIManager", "nomanaUIManager",
-                                         "sweetcandyUIManager"};
-
 float lerpClamped(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 
 ParticleEmitter* findPs(Scene& s, const char* name) {
     SceneObject* o = s.find(name);
     return o ? o->get<ParticleEmitter>() : nullptr;
 }
-void stopAndClear(ParticleEmitter* ps) {
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+void PlayerController::stopAndClear(ParticleEmitter* ps) {
     if (!ps) return;
     ps->stop();
     ps->clear();
 }
-void setInteractable(UiButton* b, bool on) {
+
+void PlayerController::setInteractable(UiButton* b, bool on) {
     if (b && b->interactable() != on) b->setInteractable(on);
 }
-void setButtonColor(UiButton* b, Color c) {
+
+void PlayerController::setButtonColor(UiButton* b, Color c) {
     if (!b) return;
     if (auto* img = b->object().get<UiImage>()) img->color = c;
 }
-bool isInteractable(const UiButton* b) { return b && b->interactable(); }
-}  // namespace
 
-// ---------------------------------------------------------------- helpers
+bool PlayerController::isInteractable(const UiButton* b) { return b && b->interactable(); }
 
 bool PlayerController::inState(const char* name) const { return playerAnimator && playerAnimator->isInState(name); }
 
@@ -107,8 +106,7 @@ void PlayerController::sceneStart() {
     missionManager = s.require("MissionManager").get<MissionManager>();
     shopRunManager = s.require("ShopRunManager").get<ShopRunManager>();
     resumeMenu = s.require("ResumeMenu").get<ResumeMenu>();
-    for (size_t i = 0; i < timerUIs.size(); ++i)
-        if (SceneObject* o = s.find(kTimerNames[i])) timerUIs[i] = o->get<TimerUIManager>();
+    findPowerupParts();
     jumpDustPS = findPs(s, "jumpDustPS");
     runDustPS = findPs(s, "runDustPS");
     fallDustPS = findPs(s, "fallDustPS");
@@ -130,6 +128,12 @@ void PlayerController::sceneStart() {
     if (SceneObject* cam = s.find("MainCamera")) shaker_ = cam->get<CameraShaker>();
     lookRenderers_.clear();
     playerAnimator->object().getAllInChildren(lookRenderers_);
+    ghostLook_ = playerAnimator->object().get<SpriteRenderer>();
+    tintRenderers_.clear();
+    for (SpriteRenderer* r : lookRenderers_) {
+        const std::string& n = r->object().name();
+        if (n != "hat" && n != "mask") tintRenderers_.push_back(r);
+    }
 
     if (dashCDSecTimerText) setShown(&dashCDSecTimerText->object(), false);
 
@@ -181,11 +185,18 @@ void PlayerController::update(float dt) {
     else
         audioManager->stopFootstepSound();
 
+    if (ghostTransFlag) playerTrans();
+    if (shieldTransFlag) shieldTrans();
+
     if (running_) {
         meterCount = object().position().x * multiplyMeterBy;
         missionManager->doSameMission(46, meterCount);
         missionManager->doSameMission(17, meterCount);
-        if (!ghostFlag) runningStep(dt);
+        if (sweetcandyFlag) sweetCandySweep();
+        if (ghostFlag)
+            ghostFlight();
+        else
+            runningStep(dt);
         if (scene().input().getKeyDown(kKeyEscape) || scene().input().getKeyDown(kKeyV)) {
             audioManager->playBtnClick();
             pauseRun();
@@ -326,10 +337,7 @@ void PlayerController::dashStep() {
     if (playerAnimator) playerAnimator->play("dash");
     if (body_) body_->setGravityScale(0);
 
-    playerTransFlag = false;
-    setShown(immuneFloor, false);
-    playerTransAvgFlag = true;
-    playerTransAvg = 1;
+    endImmunePeriod();
     stopRoutine("bloodOutPlayerCo");
     stopRoutine("manaOutPlayerCo");
 
@@ -355,6 +363,10 @@ Routine PlayerController::dashForceCo() {
     if (box_) box_->setEnabled(true);
     if (playerAnimator) playerAnimator->play("fall");
     if (body_) body_->setGravityScale(orGravary);
+    beginImmunePeriod();
+}
+
+void PlayerController::beginImmunePeriod() {
     playerTransFlag = true;
     if (powerupExplodePS) powerupExplodePS->play();
     audioManager->playSound("powerupend");
@@ -363,6 +375,13 @@ Routine PlayerController::dashForceCo() {
     if (nomanaPS) nomanaPS->startColor.a = 0.5f;
     setShown(immuneFloor, true);
     startRoutine("activeImmuneFloorCo", activeImmuneFloorCo());
+}
+
+void PlayerController::endImmunePeriod() {
+    playerTransFlag = false;
+    setShown(immuneFloor, false);
+    playerTransAvgFlag = true;
+    playerTransAvg = 1;
 }
 
 Routine PlayerController::dashCDCo() {
@@ -375,10 +394,7 @@ Routine PlayerController::dashCDCo() {
 
 Routine PlayerController::activeImmuneFloorCo() {
     co_await waitSeconds(immuneTimeSec);
-    playerTransFlag = false;
-    setShown(immuneFloor, false);
-    playerTransAvgFlag = true;
-    playerTransAvg = 1;
+    endImmunePeriod();
     setLookColor(Color::white());
     if (nomanaPS) nomanaPS->startColor = nomanaColorOrg;
     if (innerNomanaPS) innerNomanaPS->startColor = nomanaInnerColorOrg;
@@ -439,12 +455,6 @@ void PlayerController::noEnergyIndicators() {
     setShown(parachuteNoMana, currentEnergy < parachuteEnergy);
 }
 
-// ---------------------------------------------------------------- contacts
-
-void PlayerController::onContactStay(Collider2D& other) {
-    if (&other != platformDropCollider && inState("run")) platformDropCollider = &other;
-}
-
 // ---------------------------------------------------------------- energy, run start, pause
 
 void PlayerController::exhaustPlayer(float exhaustSize) {
@@ -482,68 +492,6 @@ void PlayerController::resetControl() {
     for (UiButton* b : {jumpBtn, dropBtn, dashBtn, parachuteBtn}) setInteractable(b, true);
     setButtonColor(dashBtn, Color::transparent(0.549f));
     for (SceneObject* o : {jumpNoMana, dropNoMana, dashNoMana, parachuteNoMana}) setShown(o, false);
-}
-
-// ---------------------------------------------------------------- death and reset
-
-void PlayerController::playerDeath() {
-    if (!running_) return;
-    audioManager->playSound("death");
-    shakeCamera(0.1f, 1.0f);
-    if (playerAnimator) playerAnimator->setBool("dead", true);
-    setShown(parachuteObject, false);
-    spikeDeath = true;
-    running_ = false;
-    barsFillFlag = true;
-    exhaustPlayer(currentEnergy);
-    healthManager->resetOnRun();
-    energyManager->resetOnRun();
-    stopRoutine("rockEffectHpCo");
-    stopRoutine("spikeEffectHpCo");
-    stopRoutine("rockEffectMpCo");
-    missionManager->deadNoFlag = false;
-    if (runDustPS) runDustPS->stop();
-    if (dropPS) dropPS->stop();
-    gameManager->onDeath();
-    const bool onCourse =
-        !minimumToPlayDeathAnimation || object().position().y > minimumToPlayDeathAnimation->position().y;
-    startRoutine("RestartGameCo", gameManager->RestartGameCo(onCourse ? 2 : 1));
-}
-
-void PlayerController::resetOnRun() {
-    object().setPosition(playerControllerStart);
-    moveSpeed = playerMoveSpeedStart;
-    animUpSpeedCode = playerRunSpeedStart;
-    if (body_) body_->setVelocity({body_->velocity().x, 0});
-
-    dashCDFlag = dustFlag = false;
-    if (dashCDSecTimerText) setShown(&dashCDSecTimerText->object(), false);
-    spikeDeath = false;
-    setShown(immuneFloor, false);
-    dashFlag = false;
-    if (box_) box_->setEnabled(true);
-    parachuteFlag = playerTransFlag = false;
-    if (body_) body_->setGravityScale(orGravary);
-    setShown(parachuteObject, false);
-    playerTransAvgFlag = true;
-    playerTransAvg = 1;
-
-    setLookColor(Color::white());
-    meterCount = 0;
-    parachuteEnergy = parachuteEnergyCode;
-    for (ParticleEmitter* ps : {runDustPS, fallDustPS, jumpDustPS, dropPS, rockhphitPS, rockmphitPS, waterdropPS,
-                                powerupPS, healPS, manaPS})
-        stopAndClear(ps);
-    resetControl();
-    audioManager->stopFootstepSound();
-    stopAllRoutines();
-}
-
-void PlayerController::resetHealthEnergy() {
-    healthManager->setValues(playerFullHealth, 0, playerFullHealth);
-    energyManager->setValues(playerFullEnergy, 0, playerFullEnergy);
-    currentEnergy = playerFullEnergy;
-    currentHealth = playerFullHealth;
 }
 
 // ---------------------------------------------------------------- dump

@@ -1,7 +1,9 @@
 #pragma once
 // The running character: it runs right at the run speed, reads the four actions (jump with one
 // double jump, drop, dash, parachute), spends energy on them, keeps the on-screen action buttons
-// in step with what is possible, and counts the distance run.
+// in step with what is possible, and counts the distance run. It also takes the hits of hazards
+// with their lasting drains and flashes, eats cupcakes, dies and is revived (player_damage.cpp),
+// and carries the six powerups with their countdown widgets (player_powerups.cpp).
 #include <array>
 #include <vector>
 
@@ -16,6 +18,7 @@ class AudioManager;
 class Body2D;
 class BoxCollider2D;
 class CameraShaker;
+class CandyGenerator;
 class Collider2D;
 class EnergyManager;
 class GameManager;
@@ -26,6 +29,7 @@ class ParticleEmitter;
 class PauseMenu;
 class PhysicsWorld;
 class PlatformDestroyer;
+class PowerupShopMenu;
 class ResumeMenu;
 class ShopRunManager;
 class SpriteRenderer;
@@ -90,7 +94,19 @@ public:
     MissionManager* missionManager = nullptr;
     ShopRunManager* shopRunManager = nullptr;
     ResumeMenu* resumeMenu = nullptr;
-    std::array<TimerUIManager*, 10> timerUIs{};
+    CandyGenerator* candyGenerator = nullptr;
+    PowerupShopMenu* powerupShopMenu = nullptr;
+    // The countdown widgets of the four drain effects and the six powerups.
+    TimerUIManager* spikeHpUIManager = nullptr;
+    TimerUIManager* rockHpUIManager = nullptr;
+    TimerUIManager* rockMpUIManager = nullptr;
+    TimerUIManager* rottenUIManager = nullptr;
+    TimerUIManager* magnetUIManager = nullptr;
+    TimerUIManager* shieldUIManager = nullptr;
+    TimerUIManager* ghostUIManager = nullptr;
+    TimerUIManager* doublecoinUIManager = nullptr;
+    TimerUIManager* nomanaUIManager = nullptr;
+    TimerUIManager* sweetcandyUIManager = nullptr;
     ParticleEmitter* jumpDustPS = nullptr;
     ParticleEmitter* runDustPS = nullptr;
     ParticleEmitter* fallDustPS = nullptr;
@@ -175,10 +191,46 @@ public:
     Routine dashForceCo();
     Routine dashCDCo();
     Routine activeImmuneFloorCo();
-    // Damage, death, revival and the powerup effects hook in here; see their own files.
+
+    // Hits, cupcakes, death and revival (player_damage.cpp).
+    void rockHit(float rockType, float rockEffectDmg, float rockEffectTimeSec, float damageSize, float exhaustSizeSize);
+    void spikeHit(float spikeType, float spikeEffectDmg, float spikeEffectTimeSec, float damageSize);
+    void rottenHit(float rottenEffectDmg, float rottenEffectTimeSec, float damageSize, float exhaustSizeSize);
+    void killPlayer(float damageSize);
+    void damagePlayer(float damageSize);
+    void medHealth(float healthSize);
+    void medEnergy(float energySize);
     void playerDeath();
+    void revivalPlayer();
     void resetOnRun();
     void resetHealthEnergy();
+    Routine rockEffectHpCo(float t);
+    Routine rockEffectMpCo(float t);
+    Routine spikeEffectHpCo(float t);
+    Routine rottenEffectCo(float t);
+    Routine bloodOutPlayerCo();
+    Routine manaOutPlayerCo();
+
+    // Powerups (player_powerups.cpp). Each start replaces the time left of a running one.
+    void activeMagnet(float magnetTime);
+    void activeShield(float shieldTime);
+    void activeGhost(float ghostTime);
+    void activeDoublecoin(float doublecoinTime);
+    void activeNomana(float nomanaTime);
+    void activeSweetcandy(float sweetcandyTime);
+    void checkShield();
+    void playerTrans();
+    void shieldTrans();
+    void resetPowerups();
+    void resetPowerupsOnDie();
+    Routine activeMagnetCo(float t);
+    Routine activeShieldCo(float t);
+    Routine transShieldCo(float t);
+    Routine activeGhostCo(float t);
+    Routine transGhostCo(float t);
+    Routine activeDoublecoinCo(float t);
+    Routine activeNomanaCo(float t);
+    Routine activeSweetcandyCo(float t);
 
     // The character's body and box, for the components that push or test it.
     Body2D* body() const { return body_; }
@@ -189,6 +241,8 @@ public:
     // ---- component hooks
     void sceneStart() override;
     void update(float dt) override;
+    void onTriggerEnter(Collider2D& other) override;
+    void onContactEnter(Collider2D& other) override;
     void onContactStay(Collider2D& other) override;
     const char* typeName() const override { return "PlayerController"; }
     void fields(Fields& f) override;
@@ -209,6 +263,29 @@ private:
     void shakeCamera(float fadeIn, float fadeOut);
     void setShown(SceneObject* o, bool shown);
     void setButtonSprite(UiButton* b, SpriteId sprite);
+    static void stopAndClear(ParticleEmitter* ps);
+    static void setInteractable(UiButton* b, bool on);
+    static void setButtonColor(UiButton* b, Color c);
+    static bool isInteractable(const UiButton* b);
+    // The immune period after a dash or a ghost: half-transparent over the safety floor.
+    void beginImmunePeriod();
+    void endImmunePeriod();
+    // Damage side (player_damage.cpp).
+    bool shieldAbsorbs();
+    void deathFloorContact(const Collider2D& other);
+    Routine flashCo(Color flash, bool tintAura);
+    // Powerup side (player_powerups.cpp).
+    void findPowerupParts();
+    Routine closingBlinkCo(float t, bool& blinkFlag);
+    void ghostFlight();
+    void sweetCandySweep();
+    void turnIntoCandy(SceneObject& o);
+    void setShieldAlpha(float a);
+    void endPowerupLooks();
+    void resetAllTimers();
+    int shieldCharges() const;
+    int selectedGhostLook() const;
+    std::array<TimerUIManager*, 10> timers() const;
 
     bool running_ = false;
     float parachuteForce_ = 1.5f;
@@ -217,6 +294,12 @@ private:
     PhysicsWorld* physics_ = nullptr;
     CameraShaker* shaker_ = nullptr;
     std::vector<SpriteRenderer*> lookRenderers_;
+    // The ghost look (the renderer on the animator's own object) and the parts a rotten tint
+    // colours (all but the clothing objects "hat" and "mask").
+    SpriteRenderer* ghostLook_ = nullptr;
+    std::vector<SpriteRenderer*> tintRenderers_;
+    SpriteRenderer* shieldRenderer_ = nullptr;
+    ParticleEmitter* staffPS_ = nullptr;
     // Animator parameter values last written, so each is written only when it changes.
     float lastJumpVelocity_ = 0, lastSpeed_ = 0;
     bool lastJump_ = false;
