@@ -19,6 +19,12 @@ namespace {
 class Course : public RunFixture {
 protected:
     PlatformGenerator& floorGen() { return game.find<PlatformGenerator>("floorPlatformGenerator"); }
+    // Nobody plays these runs: the character is kept immune, so hazards pass over it, and the death
+    // floor is taken away, so a fall into a pit does not end a run that a test watches the course of.
+    void runUnharmed() {
+        player().playerTransFlagSG(true);
+        game.object("DeathFloor").hide();
+    }
 };
 
 TEST_F(Course, RunStartsThroughTheRealDoorsAndBuildsAhead) {
@@ -39,6 +45,7 @@ TEST_F(Course, RunStartsThroughTheRealDoorsAndBuildsAhead) {
     for (auto& s : dump["sounds"]) ran |= s.get<std::string>().rfind("runSound", 0) == 0;
     EXPECT_TRUE(ran) << dump["sounds"];
 
+    runUnharmed();
     game.seconds(4);
     EXPECT_GT(player().meterCount, 10);
     EXPECT_GT(floorGen().object().position().x, game.object("PlatformGenerationPoint").position().x - 20)
@@ -153,6 +160,7 @@ TEST_F(Course, LanePatternsHonourTheirConditions) {
 
 TEST_F(Course, PatternChangesEveryCountOfCourseSteps) {
     startRun();
+    runUnharmed();
     GameManager& gm = manager();
     const int count = gm.platformFlagNumbersCount;
     ASSERT_GT(count, 0);
