@@ -18,6 +18,7 @@
 #include "progression/mission_manager.h"
 #include "progression/powerup_shop_menu.h"
 #include "progression/shop_run_manager.h"
+#include "support/alloc_counter.h"
 
 namespace lm {
 namespace {
@@ -348,6 +349,18 @@ TEST_F(Powerups, SweetCandyTakesAWholeCoinRowAsOne) {
     }
     EXPECT_TRUE(above.shownSelf()) << "1.5 units above the row is not part of it";
     EXPECT_TRUE(otherRow.shownSelf()) << "a plain coin without its row's middle stays";
+}
+
+TEST_F(Powerups, SteadyPlayWithEveryPowerupOnAllocatesNothing) {
+    for (const Kind& k : kinds()) k.activate(player(), 20);
+    placed("spikes far ahead", {40, 0});  // a sweep that finds something it does not take
+    player().rottenHit(1, 20, 0, 0);
+    game.keyDown("C");
+    game.seconds(2.0);  // pools, lists and textless widgets settle
+    test::AllocCounter allocs;
+    game.seconds(2.0);
+    EXPECT_EQ(allocs.count(), 0u);
+    game.keyUp("C");
 }
 
 // ---------------------------------------------------------------- countdown widgets

@@ -132,18 +132,18 @@ private:
             aura.duration = 1;
             aura.rate = 9;
             aura.worldSpace = false;
-            aura.spawnRadius = 1.1f;
+            aura.spawnRadius = 1.3f;
             aura.radial = true;
-            aura.startSpeed = {-1.8f, -1.4f};  // toward the character
-            aura.lifetime = {0.45f, 0.6f};
-            aura.startSize = {0.8f, 1.1f};
+            aura.startSpeed = {-1.3f, -1.0f};  // toward the character, fading before they reach it
+            aura.lifetime = {0.5f, 0.6f};
+            aura.startSize = {1.2f, 1.5f};
             aura.sizeStart = 1;
             aura.sizeEnd = 0.4f;
             aura.startRotation = {-25, 25};
             aura.spin = {-90, 90};
             aura.startColor = Color::white();
             aura.endTint = {1, 1, 1, 0};
-            aura.fadeIn = 0.3f;
+            aura.fadeIn = 0.15f;
             aura.sprite = kit_.sprite("effects/magnet_spark");
             aura.sortingOrder = 320;
             magnet->apply(aura);
