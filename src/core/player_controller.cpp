@@ -545,6 +545,8 @@ void PlayerController::fields(Fields& f) {
     f("ghostTransFlag", ghostTransFlag);
     f("shieldTransFlag", shieldTransFlag);
     f("shieldNumberCode", shieldNumberCode);
+    f("shieldTransAvg", shieldTransAvg);
+    f("shieldTransAvgFlag", shieldTransAvgFlag);
     f("jumpBtn", jumpBtn);
     f("dropBtn", dropBtn);
     f("dashBtn", dashBtn);
@@ -556,6 +558,9 @@ void PlayerController::fields(Fields& f) {
     f("dashCDSecTimerText", dashCDSecTimerText);
     f("immuneFloor", immuneFloor);
     f("parachuteObject", parachuteObject);
+    f("shieldObject", shieldObject);
+    f("magicstaff", magicstaff);
+    f("infiniteEnergyUI", infiniteEnergyUI);
 }
 
 }  // namespace lm
