@@ -49,6 +49,8 @@ constexpr int kMaxPickups = 120;
 constexpr int kMaxMovers = 12;
 constexpr float kSkin = 0.03f;    // contact tolerance when telling a landing from a wall
 constexpr float kProbe = 0.11f;   // the ground probe's radius, with the shapes' skin
+constexpr float kHazardPad = 0.06f;  // hazards are given a little room
+constexpr int kImmuneMargin = 4;     // frames of the immune period not counted on
 
 // A grid over x (1 unit cells) so each simulated frame tests only what is near the character.
 constexpr int kCells = 96;
@@ -79,6 +81,8 @@ struct Hazard {
     int mover = -1;  // index of its predicted path, -1 when it stands still
     float cost = 0;  // what a hit costs
     bool lethal = false;
+    const void* id = nullptr;  // the scene object, to follow a touch from frame to frame
+    Box exact;                 // the box without the room given
 };
 
 struct Pickup {
@@ -232,7 +236,7 @@ public:
     }
 
     // Whether falling on from here (straight, or gliding under the parachute) meets the top of a
-    // platform.
+    // platform. The immune floor does not count: it is gone a moment later.
     bool landsAhead(const SimState& s, bool glide) const {
         const float feet = s.y + P_.boxOffset.y - P_.halfH, cx = s.x + P_.boxOffset.x;
         const float a = P_.gravity * P_.gravityScale;
@@ -254,12 +258,6 @@ public:
             }
             const float xl = cx + vx * t;
             if (xl + P_.halfW > b.x0 + 0.3f && xl - P_.halfW < b.x1 - 0.1f) return true;
-        }
-        if (s.immuneLeft > 0 && feet >= w_.floorTop) {
-            const float d = w_.floorTop - feet;
-            const float disc = glide ? 0 : s.vy * s.vy + 2 * a * d;
-            const float t = glide ? (feet - w_.floorTop) / std::max(0.1f, P_.chuteForce) : (-s.vy - std::sqrt(disc)) / a;
-            if (t * 60.0f < float(s.immuneLeft)) return true;
         }
         return false;
     }
@@ -410,7 +408,7 @@ private:
         if (s.dashLeft > 0 && --s.dashLeft == 0) {
             s.boxOn = true;
             s.gs = P_.gravityScale;
-            s.immuneLeft = P_.immuneFrames;
+            s.immuneLeft = std::max(0, P_.immuneFrames - kImmuneMargin);
         } else if (s.immuneLeft > 0) {
             --s.immuneLeft;
         }
@@ -571,7 +569,18 @@ float costOf(const World& w, const SimState& s, int presses) {
     if (!P.noEnergyLimit && s.energy < 30) cost += (30 - s.energy) * 4.0f;
     const float feet = s.y + P.boxOffset.y - P.halfH;
     if (s.grounded && s.support >= 0) return cost + w.laneCost[std::clamp(w.solids[s.support].lane, 0, 2)];
-    if (s.grounded) return cost + w.laneCost[0] + 10;  // on the immune floor
+    if (s.grounded) {
+        // On the immune floor, which is gone when the immune period ends: safe only over a
+        // floor-lane platform.
+        const float cx = s.x + P.boxOffset.x;
+        for (int i = 0; i < w.nSolids; ++i) {
+            const Solid& so = w.solids[i];
+            if (so.lane == 0 && !so.falls && std::fabs(so.box.y1 - w.floorTop) < 0.2f && cx > so.box.x0 - P.halfW &&
+                cx < so.box.x1 + P.halfW)
+                return cost + w.laneCost[0] + 10;
+        }
+        return cost + (s.immuneLeft > 60 ? 0.25f : 1.0f) * kPitCost;
+    }
     if (feet < w.floorTop - 0.3f) return cost + kPitCost;
     const bool canJump = s.counter <= 1 && (s.counter <= 0 || s.energy > P.doubleJumpEnergy || P.noEnergyLimit);
     const bool canGlide = !s.chute && (s.energy > s.chuteCost || P.noEnergyLimit);
@@ -862,10 +871,12 @@ struct AutoPlayer::Brain {
         return m;
     }
 
-    void addHazard(const Box& b, HazardKind kind, float cost, bool lethal, const Body2D* body) {
+    void addHazard(const Box& b, HazardKind kind, float cost, bool lethal, const Body2D* body, const void* id) {
         if (world.nHazards >= kMaxHazards) return;
         Hazard& h = world.hazards[world.nHazards];
-        h.box = b;
+        h.id = id;
+        h.exact = b;
+        h.box = {b.x0 - kHazardPad, b.y0 - kHazardPad, b.x1 + kHazardPad, b.y1 + kHazardPad};
         h.kind = kind;
         h.cost = cost;
         h.lethal = lethal;
@@ -878,7 +889,7 @@ struct AutoPlayer::Brain {
             if (h.mover < 0) return;
             world.movingHazards[h.mover] = uint8_t(world.nHazards);
         } else {
-            addToCells(b, world.nHazards, 1);
+            addToCells(h.box, world.nHazards, 1);
         }
         ++world.nHazards;
     }
@@ -927,13 +938,13 @@ struct AutoPlayer::Brain {
             switch (e.kind) {
                 case Kind::Spike:
                     if (e.spike && e.spike->spikeType != 1) break;
-                    addHazard(b, HazardKind::Spike, hitCost(e.spike ? e.spike->damageSize : 20, pc), false, e.body);
+                    addHazard(b, HazardKind::Spike, hitCost(e.spike ? e.spike->damageSize : 20, pc), false, e.body, d);
                     break;
                 case Kind::Rock:
-                    addHazard(b, HazardKind::Rock, hitCost(e.rock ? e.rock->damageSize : 20, pc), false, e.body);
+                    addHazard(b, HazardKind::Rock, hitCost(e.rock ? e.rock->damageSize : 20, pc), false, e.body, d);
                     break;
                 case Kind::Rotten:
-                    addHazard(b, HazardKind::Rotten, hitCost(e.rotten ? e.rotten->damageSize : 20, pc), false, e.body);
+                    addHazard(b, HazardKind::Rotten, hitCost(e.rotten ? e.rotten->damageSize : 20, pc), false, e.body, d);
                     break;
                 case Kind::Pickup: {
                     if (b.x1 < p.x - 2 || w.nPickups >= kMaxPickups) break;
@@ -952,7 +963,7 @@ struct AutoPlayer::Brain {
         }
         if (water && water->object().active() && waterBox && waterBox->enabled()) {
             const Box b = worldBox(*waterBox, waterBox->object().get<CircleCollider2D>() != nullptr);
-            addHazard(b, HazardKind::Water, 0, true, waterBody);
+            addHazard(b, HazardKind::Water, 0, true, waterBody, water);
         }
     }
 
@@ -960,6 +971,31 @@ struct AutoPlayer::Brain {
     static float hitCost(float damage, const PlayerController& pc) {
         if (damage >= pc.currentHealth) return kDeadCost * 0.5f;
         return 5000.0f + 150.0f * std::max(0.0f, damage);
+    }
+
+    // ---- touches of hazards as they happen (the game may not hurt yet; this counts what would)
+
+    const void* touching[2][8] = {};
+    int nTouching[2] = {0, 0};
+    int touchSide = 0;
+
+    // Returns how many hazards the character began to touch this frame while it could be hurt.
+    int newTouches(const SimState& s, bool vulnerable) {
+        const Simulator sim(world);
+        const Box c = sim.charBox(s);
+        const int prev = touchSide, cur = 1 - touchSide;
+        touchSide = cur;
+        nTouching[cur] = 0;
+        int fresh = 0;
+        for (int h = 0; h < world.nHazards && nTouching[cur] < 8; ++h) {
+            if (!overlaps(c, world.hazards[h].exact)) continue;
+            const void* id = world.hazards[h].id;
+            touching[cur][nTouching[cur]++] = id;
+            bool before = false;
+            for (int j = 0; j < nTouching[prev]; ++j) before = before || touching[prev][j] == id;
+            if (!before && vulnerable) ++fresh;
+        }
+        return fresh;
     }
 
     // ---- the character now, as a simulation state
@@ -984,7 +1020,7 @@ struct AutoPlayer::Brain {
         s.energy = pc.currentEnergy;
         s.health = pc.currentHealth;
         s.dropAvail = pc.dropBtn ? pc.dropBtn->interactable() : true;
-        s.immuneLeft = pc.playerTransFlag ? std::max(1, P.immuneFrames - int(frame - immuneStart)) : 0;
+        s.immuneLeft = pc.playerTransFlag ? std::max(0, P.immuneFrames - int(frame - immuneStart) - kImmuneMargin) : 0;
         s.boxOn = pc.box() ? pc.box()->enabled() : true;
         for (int b = 0; b < kButtons; ++b) {
             s.pressedAt[b] = int16_t(std::max<int64_t>(-100, pressedAt[b] - frame));
@@ -1057,11 +1093,13 @@ struct AutoPlayer::Brain {
         return true;
     }
 
-    // Tries every template at every wait; returns the cheapest, or n = 0 when doing nothing is best.
-    float search(float noopCost, Press* best, int& bestN) const {
-        float bestCost = noopCost;
+    // Tries every plan shape after every wait (only acting now when `quick`); returns the cheapest,
+    // or n = 0 when nothing beats `incumbent`.
+    float search(float incumbent, bool quick, Press* best, int& bestN) const {
+        float bestCost = incumbent;
         bestN = 0;
         for (int16_t w : kWaits) {
+            if (quick && w > 0) break;
             if (w >= prefixEnd) break;
             const SimState& s = prefix[w];
             if (s.dead) break;
@@ -1228,6 +1266,7 @@ void AutoPlayer::play() {
     }
     b.observe(scene(), *player_, now);
     const SimState start = b.initialState(*player_, now);
+    hazardTouches += b.newTouches(start, start.boxOn && !player_->playerTransFlag);
     const float noopCost = b.simulatePrefix(start);
 
     float current = noopCost;
@@ -1235,19 +1274,19 @@ void AutoPlayer::play() {
     // Search again when the plan got worse, when the reflexes alone lead to harm, and now and then
     // anyway as the course ahead is built; a search that found no way out is repeated less often.
     const int64_t since = now - b.lastSearch;
-    bool again;
+    bool full, quick;
     if (b.planN > 0) {
-        const bool worse = current > b.planCost + 30;
         const bool soon = b.plan[0].at - now <= 2;
-        again = worse || (!soon && since >= 6);
+        full = current > b.planCost + 30;
+        quick = !soon && since >= 6;
     } else {
-        const bool danger = noopCost > 400;
-        again = (danger && since >= (b.futile ? 6 : 1)) || since >= 15;
+        full = noopCost > 400 && since >= (b.futile ? 6 : 1);
+        quick = since >= 15;
     }
-    if (again) {
+    if (full || quick) {
         Press best[4];
         int n = 0;
-        const float c = b.search(b.planN > 0 ? std::min(noopCost, current) : noopCost, best, n);
+        const float c = b.search(b.planN > 0 ? std::min(noopCost, current) : noopCost, !full, best, n);
         ++searches;
         b.lastSearch = now;
         b.futile = n == 0 && c > 400;
@@ -1349,6 +1388,7 @@ void AutoPlayer::fields(Fields& f) {
     f("revives", revives);
     f("runsEnded", runsEnded);
     f("hazardHits", hazardHits);
+    f("hazardTouches", hazardTouches);
     f("courseFalls", courseFalls);
     f("runSeconds", runSeconds);
     f("lifeSeconds", lifeSeconds);

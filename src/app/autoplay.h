@@ -37,6 +37,9 @@ public:
     int runsEnded = 0;
     // Hits that took health at once (not the lasting drains).
     int hazardHits = 0;
+    // Hazards the character began to touch while it could be hurt (counted by the player itself,
+    // whatever the hit does).
+    int hazardTouches = 0;
     // Times the character fell below the floor lane: out of the course, whether or not the game
     // has killed it yet.
     int courseFalls = 0;
