@@ -446,6 +446,7 @@ private:
             if (s.vy > 0) s.vy = 0;
         } else if (prevRight <= b.x0 + kSkin + 0.2f) {
             s.x = b.x0 - P_.boxOffset.x - P_.halfW;
+            s.landCost += 150;  // into a platform's side: a plan that close is not to be trusted
         } else if (c.y0 + c.y1 > b.y0 + b.y1) {
             s.y = b.y1 - P_.boxOffset.y + P_.halfH;
             if (s.vy < platformVy) s.vy = platformVy;
@@ -457,6 +458,7 @@ private:
 
     void landed(SimState& s, int solid, int k) const {
         const Solid& so = w_.solids[solid];
+        // Landings near the near end are where the simulation and the game part ways.
         const float inside = s.x + P_.boxOffset.x - so.box.x0;
         if (inside < 0.9f) s.landCost += (0.9f - inside) * 40.0f;
         if (so.falls) {
