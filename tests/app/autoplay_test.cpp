@@ -1,0 +1,143 @@
+// The built-in player: it starts a run by itself, keeps the character alive on the course with the
+// player's own controls, plays the same session for the same seed and allocates nothing per frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "app/game_scene.h"
+#include "core/player_controller.h"
+#include "platform/body2d.h"
+#include "support/alloc_counter.h"
+#include "support/game_harness.h"
+
+namespace lm {
+namespace {
+
+HarnessOptions autoplayOptions(uint64_t seed) {
+    HarnessOptions o;
+    o.seed = seed;
+    o.sceneDataDir = std::filesystem::path(LOLLIMERE_ASSET_DIR) / "scene";
+    o.assemble = [](Scene& scene, const AssemblyContext& context) {
+        AssemblyContext withPlayer = context;
+        withPlayer.autoplay = true;
+        assembleGameScene(scene, withPlayer);
+    };
+    return o;
+}
+
+class AutoPlay : public ::testing::Test {
+protected:
+    explicit AutoPlay(uint64_t seed = 1) : game(autoplayOptions(seed)) {}
+
+    GameHarness game;
+    PlayerController& player() { return game.find<PlayerController>("PlayerController"); }
+    AutoPlayer& autoPlayer() { return game.find<AutoPlayer>("AutoPlayer"); }
+};
+
+TEST(AutoPlayAssembly, OnlyWithTheOption) {
+    HarnessOptions plain;
+    plain.seed = 1;
+    GameHarness game(plain);
+    EXPECT_EQ(game.scene().find("AutoPlayer"), nullptr);
+    GameHarness played(autoplayOptions(1));
+    EXPECT_NE(played.scene().find("AutoPlayer"), nullptr);
+}
+
+TEST_F(AutoPlay, StartsARunThroughTheScreensByItself) {
+    // The loading cover is still up: nothing is clicked yet.
+    game.seconds(0.5);
+    EXPECT_FALSE(player().runningSG());
+    EXPECT_EQ(autoPlayer().runsStarted, 0);
+    // Title screen, boost screen, then the run: no click from the test.
+    game.seconds(4.0);
+    EXPECT_TRUE(player().runningSG());
+    EXPECT_EQ(autoPlayer().runsStarted, 1);
+    EXPECT_GT(autoPlayer().runSeconds, 0.5f);
+}
+
+TEST_F(AutoPlay, SurvivesAMinuteOfRunningOverGapsAndHazards) {
+    game.seconds(2.5);
+    ASSERT_TRUE(player().runningSG());
+    for (int second = 0; second < 61 && player().runningSG(); ++second) game.seconds(1.0);
+    const AutoPlayer& ap = autoPlayer();
+    EXPECT_GE(ap.runSeconds, 60.0f);
+    EXPECT_EQ(ap.deaths, 0);
+    EXPECT_EQ(ap.courseFalls, 0);
+    EXPECT_EQ(ap.hazardHits, 0);
+    EXPECT_TRUE(ap.endedRunSeconds.empty());
+    // A minute of running at the starting speed is about 480 units, past many gaps.
+    EXPECT_GT(player().object().position().x, 450.0f);
+    EXPECT_GT(player().currentHealth, 0.0f);
+}
+
+TEST(AutoPlaySessions, TheSameSeedPlaysTheSameSession) {
+    struct Outcome {
+        Vec3 position;
+        float energy;
+        int searches;
+        int touches;
+    };
+    auto play = [](uint64_t seed) {
+        GameHarness game(autoplayOptions(seed));
+        game.seconds(25);
+        const auto& p = game.find<PlayerController>("PlayerController");
+        const auto& ap = game.find<AutoPlayer>("AutoPlayer");
+        return Outcome{p.object().position(), p.currentEnergy, ap.searches, ap.hazardTouches};
+    };
+    const Outcome a = play(4), b = play(4);
+    EXPECT_EQ(a.position.x, b.position.x);
+    EXPECT_EQ(a.position.y, b.position.y);
+    EXPECT_EQ(a.energy, b.energy);
+    EXPECT_EQ(a.searches, b.searches);
+    EXPECT_EQ(a.touches, b.touches);
+    EXPECT_GT(a.searches, 0);
+}
+
+TEST_F(AutoPlay, ItsFrameStepAllocatesNothingOnceRunning) {
+    game.seconds(8);  // running, with the course's copies and the player's lists made
+    ASSERT_TRUE(player().runningSG());
+    size_t allocations = 0;
+    for (int i = 0; i < 240; ++i) {
+        game.frames(1);
+        test::AllocCounter counter;
+        autoPlayer().afterUpdate();  // a second look at the same frame: the same work, no new presses
+        allocations += counter.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+}
+
+TEST_F(AutoPlay, EveryMoveComesFromAKeyPress) {
+    game.seconds(2.5);
+    ASSERT_TRUE(player().runningSG());
+    const Input& input = game.scene().input();
+    constexpr int32_t kJump = 99, kDash = 100, kChute = 102;  // C, D, F
+    int jumps = 0, dashes = 0, glides = 0;
+    bool dashing = false, gliding = false;
+    for (int i = 0; i < 30 * 60; ++i) {
+        game.frames(1);
+        const PlayerController& p = player();
+        // A jump sets the vertical speed to the jump force in the frame that reads the key.
+        if (p.body()->velocity().y == p.jumpForce) {
+            ++jumps;
+            EXPECT_TRUE(input.getKeyDown(kJump)) << "a jump without the jump key, frame " << i;
+        }
+        if (p.dashFlag && !dashing) {
+            ++dashes;
+            EXPECT_TRUE(input.getKeyDown(kDash)) << "a dash without the dash key, frame " << i;
+        }
+        if (p.parachuteFlag && !gliding) {
+            ++glides;
+            EXPECT_TRUE(input.getKeyDown(kChute)) << "a parachute without its key, frame " << i;
+        }
+        dashing = p.dashFlag;
+        gliding = p.parachuteFlag;
+    }
+    EXPECT_GT(jumps, 5);
+    EXPECT_GT(jumps + dashes + glides, 10);
+}
+
+}  // namespace
+}  // namespace lm
