@@ -1,20 +1,22 @@
 #pragma once
-// Candy on item slots. This holds what the platform generators and the run's lifecycle call; what it
-// places and when comes with the pickups, hazards and powerups.
+// Candy on item slots, and the candy the sweet-candy powerup conjures out of hazards, cupcakes and
+// coin rows (with a magic puff).
 #include "platform/scene.h"
-#include "course/object_pooler.h"
 
 namespace lm {
 
+class ObjectsPooler;
+
 class CandyGenerator : public Component {
 public:
-    ObjectsPooler* candyPool = nullptr;
-    void GenerateCandy(Vec3 pos, bool magicPuff) { (void)pos; (void)magicPuff; }
+    ObjectsPooler* candyPool = nullptr;  // several looks; each world installs its own
+
+    // Places one candy of a look other than the previous one. With the magic puff the candy
+    // appears in a puff with its own sound, whatever the sound setting.
+    void GenerateCandy(Vec3 startPosition, bool playMagicPoofFlag);
 
     const char* typeName() const override { return "CandyGenerator"; }
-    void fields(Fields& f) override {
-        f("candyPool", candyPool);
-    }
+    void fields(Fields& f) override;
 };
 
 }  // namespace lm

@@ -1,18 +1,26 @@
 #pragma once
-// Coin rows on item slots. This holds what the platform generators and the run's lifecycle call; what it
-// places and when comes with the pickups, hazards and powerups.
+// Coin rows on item slots: four coins side by side at the slot's height, the first marked
+// "middlecoin" so that the sweet-candy powerup can turn the whole row into one candy.
+#include <array>
+
 #include "platform/scene.h"
 
 namespace lm {
 
+class ObjectPooler;
+
 class CoinGenerator : public Component {
 public:
-    void GenerateCoins(Vec3 pos) { (void)pos; }
+    static constexpr int kRowLength = 4;
+
+    ObjectPooler* coinPool = nullptr;
+    // x offsets of the row's coins from the slot position.
+    std::array<float, kRowLength> distBetweenCoins{};
+
+    void GenerateCoins(Vec3 startPosition);
 
     const char* typeName() const override { return "CoinGenerator"; }
-    void fields(Fields& f) override {
-        (void)f;
-    }
+    void fields(Fields& f) override;
 };
 
 }  // namespace lm

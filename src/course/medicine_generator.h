@@ -1,28 +1,32 @@
 #pragma once
-// Medicine on item slots, on a timer. This holds what the platform generators and the run's lifecycle call; what it
-// places and when comes with the pickups, hazards and powerups.
+// Cupcakes on item slots, on a timer: "MedicineTimerCo" raises the flag a fixed time after the
+// last cupcake was placed (or the run started), and the next free item slot takes a health or
+// an energy cupcake, chosen at random.
+#include <vector>
+
 #include "platform/scene.h"
 
 namespace lm {
 
+class ObjectPooler;
+
 class MedicineGenerator : public Component {
 public:
-    // Set by "MedicineTimerCo" when the next item of this kind is due; the platform generators clear it
-    // when they place one.
+    std::vector<ObjectPooler*> medicinePools;  // one pool per cupcake kind
+    float medicineTimerSec = 0;
+
+    // Set by "MedicineTimerCo" when a cupcake is due; the platform generators clear it when they
+    // place one.
     bool medicineTimerFlagSG() const { return medicineTimerFlag_; }
     void medicineTimerFlagSG(bool v) { medicineTimerFlag_ = v; }
 
-    void GenerateMedicine(Vec3 pos) { (void)pos; }
+    void GenerateMedicine(Vec3 startPosition);
     Routine MedicineTimerCo();
-    void resetOnRun() {
-        medicineTimerFlag_ = false;
-        stopAllRoutines();
-    }
+    void resetOnRun();
 
     const char* typeName() const override { return "MedicineGenerator"; }
-    void fields(Fields& f) override {
-        f("medicineTimerFlag", medicineTimerFlag_);
-    }
+    void fields(Fields& f) override;
+
 private:
     bool medicineTimerFlag_ = false;
 };

@@ -1,10 +1,293 @@
 #include "app/scene/course_extras.h"
 
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/game_scene.h"
+#include "app/scene/scene_kit.h"
+#include "core/in_game_score_manager.h"
+#include "course/candy_controller.h"
+#include "course/candy_generator.h"
+#include "course/coin_controller.h"
+#include "course/coin_generator.h"
+#include "course/medicine_controller.h"
+#include "course/medicine_generator.h"
+#include "course/object_pooler.h"
+#include "course/platform_destroyer.h"
+#include "course/powerup_controller.h"
+#include "course/powerup_generator.h"
+#include "course/taffy_controller.h"
+#include "course/taffy_generator.h"
+#include "platform/audio.h"
+#include "platform/particle_emitter.h"
+#include "platform/physics.h"
 #include "platform/scene.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui_text.h"
+#include "platform/ui_widgets.h"
 
 namespace lm {
 
-void buildPickups(Scene&, const AssemblyContext&) {}
+namespace {
+
+// Sorting orders of the course's pickups (docs/art.md section 6).
+constexpr int kPickupOrder = 100;
+constexpr int kPowerupOrder = 110;
+// Where the start-up copies wait before their pools hide them: far behind the clean-up point.
+constexpr Vec3 kParked{-1000, -50, 0};
+
+constexpr int kCandyLooks = 4;
+constexpr const char* kCandySprites[kCandyLooks] = {"pickups/candy", "pickups/candy_1", "pickups/candy_2",
+                                                    "pickups/candy_3"};
+
+struct PowerupKind {
+    const char* name;  // template name: the word the generator recognises
+    const char* tag;   // what the collecting powerup recognises
+    const char* pool;
+};
+constexpr PowerupKind kPowerups[6] = {
+    {"magnet", "magnetPo", "MagnetPool"},       {"shield", "shieldPo", "ShieldPool"},
+    {"ghost", "ghostPo", "GhostPool"},          {"nomana", "nomanaPo", "NomanaPool"},
+    {"doublecoin", "doublecoinPo", "DoublecoinPool"}, {"sweetcandy", "sweetcandyPo", "SweetcandyPool"}};
+
+// Owns the pickup templates for as long as the scene lives.
+struct PickupTemplates : Component {
+    std::vector<std::unique_ptr<Template>> templates;
+};
+
+// The effects the pickups play, read once and copied into every copy.
+struct Effects {
+    ParticleSettings coinSparkle, candySparkle, magicPuff, taffySparkle;
+};
+
+class PickupsBuilder {
+public:
+    PickupsBuilder(Scene& s, const AssemblyContext& ctx) : s_(s), ctx_(ctx), kit_(s, s.service<ArtLibrary>()) {}
+
+    void build() {
+        store_ = s_.create("PickupTemplates").add<PickupTemplates>();
+        values_ = &s_.create("PickupValues");
+        values_->hide();
+        effects();
+        coins();
+        candy();
+        taffy();
+        cupcakes();
+        powerups();
+        counters();
+    }
+
+private:
+    void effects() {
+        const ArtLibrary* art = s_.service<ArtLibrary>();
+        if (!art) return;
+        auto preset = [&](const char* name) {
+            return loadParticlePreset(ctx_.assetDir / "particles" / (std::string(name) + ".json"), *art);
+        };
+        fx_.coinSparkle = preset("coin_sparkle");
+        fx_.candySparkle = fx_.coinSparkle;
+        fx_.candySparkle.startColor = {1.0f, 0.62f, 0.82f, 1};  // strawberry pink
+        fx_.taffySparkle = fx_.coinSparkle;
+        fx_.taffySparkle.startColor = {1.0f, 0.78f, 0.62f, 1};  // peach
+        fx_.magicPuff = preset("powerup_explode");
+        fx_.magicPuff.sprite = art->find("fx/soft_dot");
+        fx_.magicPuff.startColor = {1.0f, 0.9f, 0.98f, 1};
+        fx_.magicPuff.endTint = {0.75f, 0.85f, 1.0f, 0};
+    }
+
+    Template& newTemplate(std::string name) {
+        auto t = std::make_unique<Template>();
+        t->name = std::move(name);
+        Template& ref = *t;
+        store_->templates.push_back(std::move(t));
+        return ref;
+    }
+
+    // The tuning values every copy of a template starts with, carried by a hidden holder object
+    // so that they come with the scene data ("CoinValues", "HealthCupcakeValues", ...).
+    template <class C>
+    C* valueHolder(const char* name) {
+        return s_.create(name, values_).add<C>();
+    }
+
+    static ParticleEmitter* addEffect(SceneObject& o, const ParticleSettings& preset) {
+        auto* ps = o.add<ParticleEmitter>();
+        ps->apply(preset);
+        ps->playOnActive = false;
+        return ps;
+    }
+
+    static void parkRoot(SceneObject& root, const char* tag) {
+        root.setPosition(kParked);
+        root.tag = tag;
+    }
+
+    template <class Pool>
+    Pool* pool(const std::string& name) {
+        return s_.create(name).add<Pool>();
+    }
+
+    // ---- coins: sprite, sound and sparkle on the coin itself
+    void coins() {
+        CoinController* tuning = valueHolder<CoinController>("CoinValues");
+        Template& t = newTemplate("coinpickup");
+        t.build = [kit = kit_, fx = fx_, tuning](SceneObject& root) mutable {
+            parkRoot(root, "Untagged");
+            kit.addSprite(root, "pickups/coin", kPickupOrder);
+            kit.addBox(root, {0.6f, 0.6f}, true);
+            root.add<AudioSource>("coin");
+            addEffect(root, fx.coinSparkle);
+            auto* c = root.add<CoinController>();
+            c->coinSpeedToMagnet = tuning->coinSpeedToMagnet;
+            c->coinRangeToMagnet = tuning->coinRangeToMagnet;
+            root.add<PlatformDestroyer>();
+        };
+        auto* p = pool<ObjectPooler>("CoinPool");
+        p->pooledObject = &t;
+        s_.require("CoinGenerator").get<CoinGenerator>()->coinPool = p;
+    }
+
+    // ---- candy: sprite and sparkle on child 0, magic puff on child 1, appearing sound on the candy
+    void candy() {
+        auto* p = pool<ObjectsPooler>("CandyPool0");
+        for (int k = 0; k < kCandyLooks; ++k) {
+            Template& t = newTemplate("candy0" + std::to_string(k));
+            t.build = [kit = kit_, fx = fx_, sprite = kCandySprites[k]](SceneObject& root) mutable {
+                parkRoot(root, "candy");
+                kit.addBox(root, {0.6f, 0.45f}, true);
+                root.add<AudioSource>("candy")->volume = 0.7f;
+                SceneObject& look = root.scene().create("Look", &root);
+                kit.addSprite(look, sprite, kPickupOrder);
+                addEffect(look, fx.candySparkle);
+                SceneObject& puff = root.scene().create("MagicPuff", &root);
+                addEffect(puff, fx.magicPuff);
+                root.add<CandyController>();
+                root.add<PlatformDestroyer>();
+            };
+            p->pooledObject.push_back(&t);
+        }
+        s_.require("CandyGenerator").get<CandyGenerator>()->candyPool = p;
+    }
+
+    // ---- taffy: sprite on child 0, sparkle on the taffy itself
+    void taffy() {
+        Template& t = newTemplate("taffy");
+        t.build = [kit = kit_, fx = fx_](SceneObject& root) mutable {
+            parkRoot(root, "Untagged");
+            kit.addBox(root, {0.5f, 0.35f}, true);
+            addEffect(root, fx.taffySparkle);
+            SceneObject& look = root.scene().create("Look", &root);
+            kit.addSprite(look, "pickups/taffy", kPickupOrder);
+            root.add<TaffyController>();
+            root.add<PlatformDestroyer>();
+        };
+        auto* p = pool<ObjectPooler>("TaffyPool");
+        p->pooledObject = &t;
+        s_.require("TaffyGenerator").get<TaffyGenerator>()->taffyPool = p;
+    }
+
+    // ---- cupcakes: one pool per kind, sprite on child 0
+    void cupcakes() {
+        struct Kind {
+            const char* name;
+            const char* tag;
+            const char* sprite;
+            const char* pool;
+            const char* values;
+        };
+        static constexpr Kind kKinds[2] = {
+            {"healthpickup", "healthMed", "pickups/cupcake_health", "HealthCupcakePool", "HealthCupcakeValues"},
+            {"energypickup", "energyMed", "pickups/cupcake_energy", "EnergyCupcakePool", "EnergyCupcakeValues"}};
+        auto* gen = s_.require("MedicineGenerator").get<MedicineGenerator>();
+        for (const Kind& k : kKinds) {
+            MedicineController* tuning = valueHolder<MedicineController>(k.values);
+            Template& t = newTemplate(k.name);
+            t.build = [kit = kit_, k, tuning](SceneObject& root) mutable {
+                parkRoot(root, k.tag);
+                kit.addBox(root, {0.6f, 0.65f}, true);
+                SceneObject& look = root.scene().create("Look", &root);
+                kit.addSprite(look, k.sprite, kPickupOrder);
+                root.add<MedicineController>()->medSize = tuning->medSize;
+                root.add<PlatformDestroyer>();
+            };
+            auto* p = pool<ObjectPooler>(k.pool);
+            p->pooledObject = &t;
+            gen->medicinePools.push_back(p);
+        }
+    }
+
+    // ---- powerups: one pool per kind, the glossy orb on the powerup itself
+    void powerups() {
+        auto* gen = s_.require("PowerupGenerator").get<PowerupGenerator>();
+        for (const PowerupKind& k : kPowerups) {
+            Template& t = newTemplate(k.name);
+            t.build = [kit = kit_, k](SceneObject& root) mutable {
+                parkRoot(root, k.tag);
+                kit.addSprite(root, std::string("powerups/") + k.name, kPowerupOrder);
+                kit.addBox(root, {0.7f, 0.7f}, true);
+                root.add<PowerupController>();
+                root.add<PlatformDestroyer>();
+            };
+            auto* p = pool<ObjectPooler>(k.pool);
+            p->pooledObject = &t;
+            gen->powerupPools.push_back(p);
+        }
+    }
+
+    // ---- the run's counters, top right, and the pause button, top centre (docs/art.md section 10)
+    void counters() {
+        auto* score = s_.require("InGameScoreManager").get<InGameScoreManager>();
+        SceneObject& hud = s_.require("scoreInGame");
+        // The counters hang from the canvas's top-right corner and the pause button from its top
+        // edge, so the panel that shows and hides them covers the whole canvas.
+        hud.get<UiRect>()->set(UiAnchor::Stretch, {0, 0}, {0, 0});
+        if (SceneObject* pause = score->pauseBtn) {
+            pause->get<UiRect>()->set(UiAnchor::Top, {0, -72}, {120, 120});
+            if (auto* b = pause->get<UiButton>())
+                b->onClick.bind("InGameScoreManager.pauseButton", [score] { score->pauseButton(); });
+        }
+        struct Counter {
+            const char* stem;
+            const char* icon;
+            Vec2 centre;  // from the top-right corner, y down
+            Color color;
+            UiText* InGameScoreManager::*text;
+        };
+        const Counter kCounters[4] = {
+            {"meter", "hud/icon_meter", {-500, 70}, Color::white(), &InGameScoreManager::meterText},
+            {"coin", "hud/icon_coin", {-180, 70}, {1.0f, 0.878f, 0.4f, 1}, &InGameScoreManager::coinText},
+            {"candy", "hud/icon_candy", {-500, 175}, Color::white(), &InGameScoreManager::candyText},
+            {"taffy", "hud/icon_taffy", {-180, 175}, Color::white(), &InGameScoreManager::taffyText},
+        };
+        for (const Counter& c : kCounters) {
+            const std::string stem = c.stem;
+            UiImage* panel = kit_.image(stem + "Panel", &hud, UiAnchor::TopRight, {c.centre.x, -c.centre.y},
+                                        {300, 90}, "hud/counter_panel");
+            panel->raycastTarget = false;
+            UiImage* icon = kit_.image(stem + "Icon", &panel->object(), UiAnchor::Center, {-125, 0}, {80, 80}, c.icon);
+            icon->raycastTarget = false;
+            // Right-aligned, its right edge 125 px right of the panel's centre.
+            UiText* number = kit_.text(stem + "Text", &panel->object(), UiAnchor::Center, {15, 0}, {220, 80}, "0", 48,
+                                       c.color);
+            number->align = UiAlign::Right;
+            number->wrap = false;
+            number->outlineWidth = 5;
+            score->*c.text = number;
+        }
+    }
+
+    Scene& s_;
+    const AssemblyContext& ctx_;
+    SceneKit kit_;
+    PickupTemplates* store_ = nullptr;
+    SceneObject* values_ = nullptr;
+    Effects fx_;
+};
+
+}  // namespace
+
+void buildPickups(Scene& scene, const AssemblyContext& context) { PickupsBuilder(scene, context).build(); }
 
 }  // namespace lm
