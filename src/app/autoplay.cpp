@@ -1176,9 +1176,10 @@ void AutoPlayer::keepScore(bool running) {
             inRun_ = true;
             ++runsStarted;
             runSeconds = 0;
+        } else if (wasDead_) {
+            ++revives;
         }
         lifeSeconds = 0;
-        if (wasDead_) ++revives;
         wasDead_ = false;
         expectRevive_ = false;
         fellThisLife_ = false;
