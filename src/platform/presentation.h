@@ -36,6 +36,9 @@ public:
     // Reads the window's events into the scene's input and the user interface. Returns false once
     // the window has been closed. Headless sessions have no events and always return true.
     virtual bool pumpEvents() = 0;
+    // Called from pumpEvents when the system sends the app to the background or the window is
+    // minimised (the game pauses a running run there).
+    std::function<void()> onAppPause;
     // Renders the scene as it stands into a PNG of the window's size (headless: 1280x720).
     virtual bool saveScreenshot(const std::filesystem::path& file, std::string& error) = 0;
     // Shows the rendered frame (windowed); waits for vsync.

@@ -112,9 +112,14 @@ void SdlPresentation::handleEvent(const SDL_Event& e) {
     using Kind = PointerEvent::Kind;
     switch (e.type) {
         case SDL_QUIT: closed_ = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (onAppPause) onAppPause();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 closed_ = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                if (onAppPause) onAppPause();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 scene_.input().releaseAll();
                 cancelPointers();

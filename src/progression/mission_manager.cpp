@@ -26,6 +26,7 @@ void MissionManager::fields(Fields& f) {
     f("medMpNoFlag", medMpNoFlag);
     f("powerupNoFlag", powerupNoFlag);
     f("medNoFlag", medNoFlag);
+    f("dailyMissionFlag", dailyMissionFlag);
     f("missionUI", missionUI);
     f("getMissionsBtn", getMissionsBtn);
     f("getDailyMissionBtn", getDailyMissionBtn);

@@ -33,6 +33,9 @@ public:
     bool powerupNoFlag = true;
     bool medNoFlag = true;
 
+    // The daily mission is open (not yet claimed since the last day change).
+    bool dailyMissionFlag = true;
+
     // The mission panel and its buttons (shown over the title and pause screens).
     SceneObject* missionUI = nullptr;
     SceneObject* getMissionsBtn = nullptr;

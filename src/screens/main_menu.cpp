@@ -2,30 +2,136 @@
 
 #include "core/game_manager.h"
 #include "core/saved_keys.h"
+#include "course/world_manager.h"
 #include "platform/prefs_store.h"
+#include "platform/system.h"
+#include "platform/ui_widgets.h"
 #include "progression/mission_manager.h"
+#include "screens/audio_manager.h"
+#include "screens/exit_menu.h"
+#include "screens/gallery_menu.h"
+#include "screens/make_candy_menu.h"
+#include "screens/screen_kit.h"
 
 namespace lm {
 
+namespace {
+constexpr auto setShown = ScreenKit::setShown;
+
+template <class T>
+T* need(Scene& s, const char* name) {
+    return s.require(name).get<T>();
+}
+}  // namespace
+
 void MainMenu::sceneStart() {
-    gameManager = scene().require("GameManager").get<GameManager>();
-    missionManager = scene().require("MissionManager").get<MissionManager>();
-    if (auto* store = scene().service<PrefsStore>()) worldSelectedSG = store->getInt(keys::worldNumber, 0);
+    Scene& s = scene();
+    makeCandyMenu = need<MakeCandyMenu>(s, "MakeCandyMenu");
+    audioManager = need<AudioManager>(s, "AudioManager");
+    worldManager = need<WorldManager>(s, "WorldManager");
+    galleryMenu = need<GalleryMenu>(s, "GalleryMenu");
+    gameManager = need<GameManager>(s, "GameManager");
+    missionManager = need<MissionManager>(s, "MissionManager");
+    exitMenu = need<ExitMenu>(s, "ExitMenu");
+
+    const PrefsStore* store = s.service<PrefsStore>();
+    worldSelectedSG = store ? store->getInt(keys::worldNumber, 0) : 0;
     for (auto* w : worldsObjs) w->hide();
+    firstTimeAppOpen = store ? saved::getFlag(*store, keys::firstTimeAppOpen, true) : true;
     startRoutine("LateStart", LateStart());
 }
 
 Routine MainMenu::LateStart() {
     co_await waitSeconds(1.0);
+    if (!firstTimeAppOpen) setShown(tutorialAll, false);
     co_await waitSeconds(0.1);
-    if (loadingUI) loadingUI->hide();
+    setShown(loadingUI, false);
+}
+
+void MainMenu::update(float) {
+    const int last = int(worldsObjs.size()) - 1;
+    if (upBtn) setShown(&upBtn->object(), worldSelectedSG != 0);
+    if (downBtn) setShown(&downBtn->object(), worldSelectedSG != last);
+    refreshLock();
+
+    ScreenKit::backKeyExitsLater(*this, mainUI, *audioManager, "exitBtn", [this] { exitBtn(); });
+}
+
+// A world unlocked while its picture is up (banking candy at the end of a run) loses its lock
+// the next time the title screen is drawn.
+void MainMenu::refreshLock() {
+    if (worldSelectedSG < 0 || size_t(worldSelectedSG) >= worldLocks.size()) return;
+    SceneObject* lock = worldLocks[size_t(worldSelectedSG)];
+    const bool locked = worldSelectedSG >= WorldManager::kWorlds || !worldManager->worldFlags[size_t(worldSelectedSG)];
+    setShown(lock, locked);
+}
+
+void MainMenu::hideMainScreen() {
+    setShown(mainUI, false);
+    setShown(missionManager->missionUI, false);
 }
 
 void MainMenu::runButton() {
-    if (mainUI) mainUI->hide();
-    if (scoreUI) scoreUI->hide();
-    if (missionManager && missionManager->missionUI) missionManager->missionUI->hide();
+    setShown(mainUI, false);
+    setShown(scoreUI, false);
+    setShown(missionManager->missionUI, false);
     gameManager->justBeforeRun();
+}
+
+void MainMenu::showPicture(int index, bool shown) {
+    if (index >= 0 && size_t(index) < worldsObjs.size()) setShown(worldsObjs[size_t(index)], shown);
+}
+
+void MainMenu::chooseWorld(int index) {
+    if (index < 0 || index >= WorldManager::kWorlds) return;
+    if (worldManager->worldFlags[size_t(index)] && index != worldManager->worldNumber) worldManager->changeWorld(index);
+}
+
+void MainMenu::UpBtn() {
+    if (worldSelectedSG < 1) return;
+    showPicture(worldSelectedSG, false);
+    worldSelectedSG -= 1;
+    showPicture(worldSelectedSG, true);
+    chooseWorld(worldSelectedSG);
+}
+
+void MainMenu::DownBtn() {
+    const int last = int(worldsObjs.size()) - 1;
+    if (worldSelectedSG >= last) return;
+    showPicture(worldSelectedSG, false);
+    worldSelectedSG += 1;
+    showPicture(worldSelectedSG, true);
+    if (worldSelectedSG != last) chooseWorld(worldSelectedSG);
+}
+
+void MainMenu::makeCandyBtn() {
+    setShown(makeCandyMenu->makeCandyUI, true);
+    hideMainScreen();
+}
+
+void MainMenu::galleryBtn() {
+    setShown(galleryMenu->galleryUI, true);
+    hideMainScreen();
+}
+
+void MainMenu::exitBtn() {
+    setShown(exitMenu->exitUI, true);
+    hideMainScreen();
+    setShown(scoreUI, false);
+}
+
+void MainMenu::shareApp() {
+    System* system = scene().service<System>();
+    if (!system || !system->onDevice()) return;
+    system->share("Lollimere", shareAppLink, "Share Lollimere via");
+}
+
+void MainMenu::rateApp() {
+    if (System* system = scene().service<System>()) system->openLink(rateAppLink);
+}
+
+void MainMenu::showFps() {
+    if (fpsText) fpsText->setShown(!fpsText->shownSelf());
 }
 
 void MainMenu::fields(Fields& f) {
@@ -33,7 +139,15 @@ void MainMenu::fields(Fields& f) {
     f("scoreUI", scoreUI);
     f("loadingUI", loadingUI);
     f("worldsObjs", worldsObjs);
+    f("worldLocks", worldLocks);
+    f("upBtn", upBtn);
+    f("downBtn", downBtn);
+    f("fpsText", fpsText);
+    f("tutorialAll", tutorialAll);
+    f("rateAppLink", rateAppLink, Data);
+    f("shareAppLink", shareAppLink, Data);
     f("worldSelectedSG", worldSelectedSG);
+    f("firstTimeAppOpen", firstTimeAppOpen);
 }
 
 }  // namespace lm

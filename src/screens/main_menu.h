@@ -1,35 +1,85 @@
 #pragma once
-// The title screen. This holds what the run's start and the scene's start-up touch: the panels,
-// the world pictures, the run button and the late start that hides the loading cover. The world
-// selector, the side screens and the back key come with the title screen itself.
+// The title screen shown between runs: the run button, the world selector (one picture per
+// world, stepped with the up and down arrows), the doors to the gallery, the make-candy screen
+// and the exit question, sharing and rating the game, and the frame-rate readout. It hides the
+// loading cover shortly after launch and answers the back key with the exit question.
+//
+// The tutorial door comes with the tutorial: until the scene has one, a first launch simply
+// stays on the title screen.
+#include <string>
 #include <vector>
 
 #include "platform/scene.h"
 
 namespace lm {
 
+class AudioManager;
+class ExitMenu;
+class GalleryMenu;
 class GameManager;
+class MakeCandyMenu;
 class MissionManager;
+class UiButton;
+class WorldManager;
 
 class MainMenu : public Component {
 public:
+    // ---- scene data
     SceneObject* mainUI = nullptr;
     SceneObject* scoreUI = nullptr;
     SceneObject* loadingUI = nullptr;
+    // The world selector's pictures in world order; the last one is a preview of worlds to come
+    // and is never applied as a world.
     std::vector<SceneObject*> worldsObjs;
-    int worldSelectedSG = 0;
+    // The padlock shown over each picture while its world is locked (none for the last one).
+    std::vector<SceneObject*> worldLocks;
+    UiButton* upBtn = nullptr;
+    UiButton* downBtn = nullptr;
+    SceneObject* fpsText = nullptr;
+    SceneObject* tutorialAll = nullptr;
+    // Configuration: the store app's page opened by the rate button, and the web page shared.
+    std::string rateAppLink;
+    std::string shareAppLink;
 
+    // ---- state
+    int worldSelectedSG = 0;
+    bool firstTimeAppOpen = true;
+
+    // ---- collaborators
     GameManager* gameManager = nullptr;
     MissionManager* missionManager = nullptr;
+    AudioManager* audioManager = nullptr;
+    WorldManager* worldManager = nullptr;
+    ExitMenu* exitMenu = nullptr;
+    GalleryMenu* galleryMenu = nullptr;
+    MakeCandyMenu* makeCandyMenu = nullptr;
 
-    // Run button: hides the main screen, the counter panel and the mission panel, then prepares
-    // the run (the boost screen opens).
+    // ---- button handlers
+    // Hides the main screen, the counter panel and the mission panel, then prepares the run
+    // (the boost screen opens).
     void runButton();
+    void UpBtn();
+    void DownBtn();
+    void makeCandyBtn();
+    void galleryBtn();
+    void exitBtn();
+    void shareApp();
+    void rateApp();
+    void showFps();
+
     Routine LateStart();
 
     void sceneStart() override;
+    void update(float dt) override;
     const char* typeName() const override { return "MainMenu"; }
     void fields(Fields& f) override;
+
+private:
+    void hideMainScreen();
+    void showPicture(int index, bool shown);
+    // Applies the picture's world when it is unlocked and not the world in play.
+    void chooseWorld(int index);
+    void refreshLock();
 };
 
 }  // namespace lm

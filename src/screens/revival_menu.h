@@ -1,10 +1,18 @@
 #pragma once
-// The revival offer. This holds the screen and the three revive buttons that the road from death
-// to the offer shows and hides, and the gem price it reads; the revives themselves come with the
-// run screens.
+// The revival offer after a death: a free revive once per run, a revive for gems at a price
+// that doubles within the run, a revive for a rewarded video once per run, or giving the run
+// up for the end-of-run screen.
 #include "platform/scene.h"
 
 namespace lm {
+
+class AdsManager;
+class AudioManager;
+class DeathMenu;
+class InGameScoreManager;
+class PlayerController;
+class ScoreManager;
+class UiText;
 
 class RevivalMenu : public Component {
 public:
@@ -12,21 +20,35 @@ public:
     SceneObject* freeRevive = nullptr;
     SceneObject* payGemRevive = nullptr;
     SceneObject* videoAdRevive = nullptr;
+    // The price written on the gem button.
+    UiText* gemToReviveText = nullptr;
     int gemToRevive = 0;
     int gemToReviveStart = 0;
 
-    void sceneStart() override { gemToReviveStart = gemToRevive; }
-    void resetOnRun() { stopAllRoutines(); }
+    ScoreManager* scoreManager = nullptr;
+    PlayerController* playerController = nullptr;
+    DeathMenu* deathMenu = nullptr;
+    AudioManager* audioManager = nullptr;
+    InGameScoreManager* inGameScoreManager = nullptr;
+    AdsManager* adsManager = nullptr;
 
+    void freeReviveBtn();
+    void payGemReviveBtn();
+    void videoAdReviveBtn();
+    // Called 0.1 s after a revive video has paid out.
+    void ReviveEarnedReward();
+    // Gives the run up: the end-of-run screen opens.
+    void exitBtn();
+    // Back to the start price, with the gem and video buttons on offer again.
+    void resetOnRun();
+
+    void sceneStart() override;
+    void update(float dt) override;
     const char* typeName() const override { return "RevivalMenu"; }
-    void fields(Fields& f) override {
-        f("revivalUI", revivalUI);
-        f("freeRevive", freeRevive);
-        f("payGemRevive", payGemRevive);
-        f("videoAdRevive", videoAdRevive);
-        f("gemToRevive", gemToRevive, Data);
-        f("gemToReviveStart", gemToReviveStart);
-    }
+    void fields(Fields& f) override;
+
+private:
+    void showPrice();
 };
 
 }  // namespace lm

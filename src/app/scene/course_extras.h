@@ -6,6 +6,10 @@ namespace lm {
 class Scene;
 struct AssemblyContext;
 
+// The screens around a run: the title screen with its world selector, counter panel and side
+// screens, the boost panel, and the pause, countdown, revival and end-of-run screens, with the
+// menus' own managers and the app-pause hook.
+void buildMenus(Scene& scene, const AssemblyContext& context);
 // Spikes with their dodge areas, rolling rocks, rotten candy and the water: templates, pools,
 // generator wiring and their looks.
 void buildHazards(Scene& scene, const AssemblyContext& context);

@@ -128,7 +128,7 @@ public:
         detectors();
         floors();
         hud();
-        screens();
+        buildMenus(s_, ctx_);
         wire();
         buildHazards(s_, ctx_);
         buildPickups(s_, ctx_);
@@ -497,83 +497,6 @@ private:
         }
         out->content = fill;
         out->contentText = number;
-    }
-
-    // ---- screens around a run (their own behaviour comes with the menus)
-    void screens() {
-        const Color ink{0.23f, 0.12f, 0.21f, 1};
-
-        SceneObject& mainUI = kit_.panel("mainUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
-        kit_.image("TitleBanner", &mainUI, UiAnchor::Top, {0, -220}, {1100, 300}, "ui/title_logo_base");
-        UiText* title = kit_.text("TitleText", &mainUI, UiAnchor::Top, {0, -215}, {1000, 200}, "Lollimere", 150,
-                                  {1, 0.97f, 0.99f, 1});
-        title->outlineWidth = 6;
-        UiButton* run = kit_.button("runButton", &mainUI, UiAnchor::Bottom, {0, 230}, {520, 160}, "ui/button_wide_green",
-                                    "MainMenu.runButton", [m = mainMenu_] { m->runButton(); });
-        kit_.text("runButtonText", &run->object(), UiAnchor::Center, {0, 6}, {480, 140}, "Run!", 84);
-        mainMenu_->mainUI = &mainUI;
-        mainUI.hide();
-
-        SceneObject& scoreUI = kit_.panel("scoreUI", nullptr, UiAnchor::TopRight, {-40, -40}, {10, 10});
-        mainMenu_->scoreUI = &scoreUI;
-        scoreUI.hide();
-
-        SceneObject& worlds = kit_.panel("WorldPictures", nullptr, UiAnchor::Center, {0, 0}, {10, 10});
-        for (int w = 0; w < WorldManager::kWorlds; ++w) {
-            SceneObject& pic = kit_.panel("worldPicture" + std::to_string(w), &worlds, UiAnchor::Center, {0, 0}, {10, 10});
-            mainMenu_->worldsObjs.push_back(&pic);
-        }
-
-        SceneObject& missionUI = kit_.panel("missionUI", nullptr, UiAnchor::Left, {40, 0}, {10, 10});
-        mission_->missionUI = &missionUI;
-        for (SceneObject** b : {&mission_->getMissionsBtn, &mission_->getDailyMissionBtn, &mission_->oneSkipBtn,
-                                &mission_->twoSkipBtn, &mission_->threeSkipBtn, &mission_->dailySkipBtn}) {
-            *b = &kit_.panel("missionButton", &missionUI, UiAnchor::Center, {0, 0}, {10, 10});
-        }
-        missionUI.hide();
-
-        SceneObject& shopRun = kit_.panel("ShopRunUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
-        UiImage* shade = shopRun.add<UiImage>();
-        shade->color = {0.23f, 0.12f, 0.21f, 0.35f};
-        kit_.image("ShopRunPanel", &shopRun, UiAnchor::Center, {0, 40}, {1000, 600}, "ui/panel");
-        kit_.text("ShopRunTitle", &shopRun, UiAnchor::Center, {0, 230}, {900, 120}, "Ready to run?", 80);
-        kit_.text("ShopRunHint", &shopRun, UiAnchor::Center, {0, 90}, {860, 160},
-                  "Jump C - Drop X - Dash D - Parachute F", 44, {1, 1, 1, 1})->color = ink;
-        UiButton* go = kit_.button("runBtn", &shopRun, UiAnchor::Center, {0, -110}, {460, 150}, "ui/button_wide_green",
-                                   "ShopRunManager.runBtn", [m = shopRun_] { m->runBtn(); });
-        kit_.text("runBtnText", &go->object(), UiAnchor::Center, {0, 6}, {420, 130}, "Go!", 80);
-        shopRun_->ShopRunUI = &shopRun;
-        shopRun.hide();
-
-        SceneObject& pauseUI = kit_.panel("pauseUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
-        pauseUI.add<UiImage>()->color = {0.23f, 0.12f, 0.21f, 0.45f};
-        kit_.image("PausePanel", &pauseUI, UiAnchor::Center, {0, 0}, {700, 420}, "ui/panel_small");
-        kit_.text("PauseTitle", &pauseUI, UiAnchor::Center, {0, 0}, {640, 160}, "Paused", 110);
-        pause_->pauseUI = &pauseUI;
-        pauseUI.hide();
-
-        SceneObject& resumeUI = kit_.panel("resumeUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
-        resume_->resumeUI = &resumeUI;
-        resumeUI.hide();
-
-        SceneObject& revivalUI = kit_.panel("revivalUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
-        revivalUI.add<UiImage>()->color = {0.23f, 0.12f, 0.21f, 0.45f};
-        kit_.image("RevivalPanel", &revivalUI, UiAnchor::Center, {0, 0}, {1000, 640}, "ui/panel");
-        kit_.text("RevivalTitle", &revivalUI, UiAnchor::Center, {0, 200}, {900, 140}, "Oh no!", 110);
-        revival_->freeRevive = &kit_.panel("freeRevive", &revivalUI, UiAnchor::Center, {-260, -120}, {420, 130});
-        revival_->payGemRevive = &kit_.panel("payGemRevive", &revivalUI, UiAnchor::Center, {0, -120}, {420, 130});
-        revival_->payGemRevive->add<UiButton>()->setInteractable(false);
-        revival_->videoAdRevive = &kit_.panel("videoAdRevive", &revivalUI, UiAnchor::Center, {260, -120}, {420, 130});
-        revival_->revivalUI = &revivalUI;
-        revivalUI.hide();
-
-        SceneObject& loading = kit_.panel("loadingUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
-        loading.add<UiImage>()->color = {0.99f, 0.80f, 0.90f, 1};
-        kit_.image("LoadingBanner", &loading, UiAnchor::Center, {0, 60}, {1100, 300}, "ui/title_logo_base");
-        kit_.text("LoadingTitle", &loading, UiAnchor::Center, {0, 65}, {1000, 200}, "Lollimere", 150);
-        kit_.text("LoadingHint", &loading, UiAnchor::Center, {0, -170}, {900, 100}, "Baking the course...", 52)->color = ink;
-        mainMenu_->loadingUI = &loading;
-        loading.hide();
     }
 
     void wire() {

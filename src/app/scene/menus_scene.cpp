@@ -1,0 +1,592 @@
+// The screens around a run: the title screen with its world selector, counter panel and side
+// screens, the boost panel, and the pause, countdown, revival and end-of-run screens, laid out
+// on the 1920x1080 canvas in the interface's candy style (cream panels with a pink title
+// ribbon, pill buttons by role, round icon buttons, DejaVu Sans Bold with a licorice outline
+// over colour and plain licorice on cream).
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_scene.h"
+#include "app/scene/course_extras.h"
+#include "app/scene/scene_kit.h"
+#include "ads/ads_manager.h"
+#include "core/player_controller.h"
+#include "course/world_manager.h"
+#include "platform/presentation.h"
+#include "platform/ui.h"
+#include "progression/mission_manager.h"
+#include "progression/score_manager.h"
+#include "progression/shop_run_manager.h"
+#include "screens/audio_manager.h"
+#include "screens/death_menu.h"
+#include "screens/exit_menu.h"
+#include "screens/fps_display.h"
+#include "screens/gallery_menu.h"
+#include "screens/main_menu.h"
+#include "screens/make_candy_menu.h"
+#include "screens/pause_menu.h"
+#include "screens/resume_menu.h"
+#include "screens/revival_menu.h"
+
+namespace lm {
+
+namespace {
+
+constexpr Color rgb(unsigned hex, float alpha = 1) {
+    return {float((hex >> 16) & 0xFF) / 255.0f, float((hex >> 8) & 0xFF) / 255.0f, float(hex & 0xFF) / 255.0f, alpha};
+}
+
+constexpr Color kInk = rgb(0x3A1F35);
+constexpr Color kWhite = rgb(0xFFFFFF);
+constexpr Color kGold = rgb(0xFFE066);
+constexpr Color kIce = rgb(0x9FF0FF);
+constexpr Color kPeach = rgb(0xFFD2B8);
+
+// Font sizes of the interface.
+constexpr float kTitle = 84, kHeading = 56, kButton = 44, kBody = 34, kSmall = 26, kCounter = 48;
+
+// The world selector: one picture per world and a last one for the worlds still to come.
+struct WorldCard {
+    const char* sprite;
+    const char* name;
+};
+constexpr std::array<WorldCard, WorldManager::kWorlds + 1> kWorldCards = {{
+    {"ui/worlds/world_0", "Sugarbloom Hills"},
+    {"ui/worlds/world_1", "Cocoa Canyon"},
+    {"ui/worlds/world_2", "Peppermint Peaks"},
+    {"ui/worlds/world_3", "Gumdrop Grove"},
+    {"ui/worlds/world_4", "Midnight Bonbon"},
+    {"ui/worlds/world_soon", "More Soon!"},
+}};
+
+// Button roles, by their sprite.
+enum class Role { Go, Secondary, Coin, Gem, Video, Close };
+const char* wideSprite(Role r) {
+    switch (r) {
+        case Role::Go: return "ui/button_wide_green";
+        case Role::Secondary: return "ui/button_wide";
+        case Role::Coin: return "ui/button_wide_gold";
+        case Role::Gem: return "ui/button_wide_blue";
+        case Role::Video: return "ui/button_wide_purple";
+        case Role::Close: return "ui/button_wide_red";
+    }
+    return "ui/button_wide";
+}
+const char* roundSprite(Role r) {
+    switch (r) {
+        case Role::Go: return "ui/button_round_green";
+        case Role::Close: return "ui/button_round_red";
+        default: return "ui/button_round";
+    }
+}
+
+class MenusBuilder {
+public:
+    MenusBuilder(Scene& s, const AssemblyContext&) : s_(s), kit_(s, s.service<ArtLibrary>()) {}
+
+    void build() {
+        find();
+        makeManagers();
+        mainScreen();
+        counterPanel();
+        missionPanel();
+        boostScreen();
+        pauseScreen();
+        resumeScreen();
+        revivalScreen();
+        deathScreen();
+        galleryScreen();
+        makeCandyScreen();
+        exitScreen();
+        frameRate();
+        loadingCover();
+        appPause();
+    }
+
+private:
+    template <class T>
+    T* need(const char* name) {
+        return s_.require(name).get<T>();
+    }
+
+    void find() {
+        mainMenu_ = need<MainMenu>("MainMenu");
+        mission_ = need<MissionManager>("MissionManager");
+        score_ = need<ScoreManager>("ScoreManager");
+        audio_ = need<AudioManager>("AudioManager");
+        pause_ = need<PauseMenu>("PauseMenu");
+        resume_ = need<ResumeMenu>("ResumeMenu");
+        revival_ = need<RevivalMenu>("RevivalMenu");
+        shopRun_ = need<ShopRunManager>("ShopRunManager");
+        player_ = need<PlayerController>("PlayerController");
+    }
+
+    void makeManagers() {
+        death_ = s_.create("DeathMenu").add<DeathMenu>();
+        exit_ = s_.create("ExitMenu").add<ExitMenu>();
+        gallery_ = s_.create("GalleryMenu").add<GalleryMenu>();
+        makeCandy_ = s_.create("MakeCandyMenu").add<MakeCandyMenu>();
+        s_.create("AdsManager").add<AdsManager>();
+    }
+
+    // ---------------------------------------------------------------- widget helpers
+
+    // Text over colour or the world: white (or the given colour) with a licorice outline of
+    // about a tenth of its size.
+    UiText* bright(const std::string& name, SceneObject* parent, UiAnchor a, Vec2 pos, Vec2 size, std::string_view text,
+                   float fontSize, Color color = kWhite) {
+        UiText* t = kit_.text(name, parent, a, pos, size, text, fontSize, color);
+        t->outlineWidth = std::max(3.0f, fontSize / 10);
+        return t;
+    }
+    // Text on a cream panel: licorice, no outline.
+    UiText* ink(const std::string& name, SceneObject* parent, UiAnchor a, Vec2 pos, Vec2 size, std::string_view text,
+                float fontSize) {
+        UiText* t = kit_.text(name, parent, a, pos, size, text, fontSize, kInk);
+        t->outline = false;
+        return t;
+    }
+    UiImage* picture(const std::string& name, SceneObject* parent, UiAnchor a, Vec2 pos, Vec2 size,
+                     std::string_view sprite) {
+        UiImage* img = kit_.image(name, parent, a, pos, size, sprite);
+        img->raycastTarget = false;
+        return img;
+    }
+
+    // Every menu button plays the click before it acts.
+    std::function<void()> clicking(std::function<void()> fn) {
+        return [a = audio_, fn = std::move(fn)] {
+            a->playBtnClick();
+            fn();
+        };
+    }
+
+    // A pill button with a label, and optionally an icon left of the label; icon and label are
+    // centred together on the face.
+    UiButton* wide(const std::string& name, SceneObject* parent, Vec2 pos, float width, Role role,
+                   std::string_view text, const char* icon, std::string handler, std::function<void()> fn,
+                   float fontSize = kButton) {
+        const float height = width * 130.0f / 420.0f;
+        UiButton* b = kit_.button(name, parent, UiAnchor::Center, pos, {width, height}, wideSprite(role),
+                                  std::move(handler), clicking(std::move(fn)));
+        b->object().get<UiImage>()->preserveAspect = false;
+        // The face sits above a 10 px lip: labels go 5 px above the canvas centre.
+        const float lift = 5.0f * height / 130.0f;
+        // DejaVu Sans Bold runs about 0.7 em per character.
+        const float textWidth = std::min(width - height * 0.5f, float(text.size()) * fontSize * 0.7f);
+        float textX = 0;
+        if (icon) {
+            const float iconSize = height * 0.66f, gap = height * 0.12f;
+            const float group = iconSize + gap + textWidth;
+            picture(name + "Icon", &b->object(), UiAnchor::Center, {-group / 2 + iconSize / 2, lift},
+                    {iconSize, iconSize}, icon);
+            textX = -group / 2 + iconSize + gap + textWidth / 2;
+        }
+        UiText* label = bright(name + "Text", &b->object(), UiAnchor::Center, {textX, lift},
+                               {textWidth + 40, height * 0.8f}, text, fontSize);
+        label->wrap = false;
+        return b;
+    }
+
+    // A round icon button; the face is centred 4 px above the canvas centre.
+    UiButton* round(const std::string& name, SceneObject* parent, UiAnchor a, Vec2 pos, float size, Role role,
+                    const char* icon, std::string handler, std::function<void()> fn, UiImage** iconOut = nullptr) {
+        UiButton* b = kit_.button(name, parent, a, pos, {size, size}, roundSprite(role), std::move(handler),
+                                  clicking(std::move(fn)));
+        const float lift = 4.0f * size / 150.0f;
+        const float iconSize = size * 110.0f / 150.0f * 0.82f;
+        if (icon) {
+            UiImage* img = picture(name + "Icon", &b->object(), UiAnchor::Center, {0, lift}, {iconSize, iconSize}, icon);
+            if (iconOut) *iconOut = img;
+        }
+        return b;
+    }
+
+    // A round door of the title screen with its name under it.
+    UiButton* door(const std::string& name, SceneObject* parent, UiAnchor a, Vec2 pos, Role role, const char* icon,
+                   std::string_view caption, std::string handler, std::function<void()> fn) {
+        UiButton* b = round(name, parent, a, pos, 130, role, icon, std::move(handler), std::move(fn));
+        bright(name + "Caption", parent, a, {pos.x, pos.y - 88}, {220, 44}, caption, kSmall);
+        return b;
+    }
+
+    // A darkened full-screen cover that also keeps touches from reaching what lies beneath.
+    SceneObject& screen(const std::string& name, float shade) {
+        SceneObject& o = kit_.panel(name, nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        o.add<UiImage>()->color = rgb(0x3A1F35, shade);
+        return o;
+    }
+
+    // A cream card with its title on a ribbon across the top edge.
+    SceneObject& card(const std::string& name, SceneObject& parent, Vec2 pos, Vec2 size, bool small,
+                      std::string_view title) {
+        UiImage* panel = kit_.image(name, &parent, UiAnchor::Center, pos, size, small ? "ui/panel_small" : "ui/panel");
+        panel->preserveAspect = false;
+        SceneObject& p = panel->object();
+        const Vec2 ribbon{560, 105};
+        picture(name + "Ribbon", &p, UiAnchor::Top, {0, 0}, ribbon, "ui/ribbon")->preserveAspect = false;
+        // The ribbon's text line sits 8 px above its centre.
+        bright(name + "Title", &p, UiAnchor::Top, {0, 7}, {500, 80}, title, kHeading);
+        return p;
+    }
+
+    // ---------------------------------------------------------------- the title screen
+
+    void mainScreen() {
+        SceneObject& mainUI = kit_.panel("mainUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        picture("TitleBanner", &mainUI, UiAnchor::Top, {0, -165}, {990, 270}, "ui/title_logo_base");
+        UiText* title = bright("TitleText", &mainUI, UiAnchor::Top, {0, -156}, {900, 180}, "Lollimere", 100);
+        title->outlineWidth = 7;
+
+        worldSelector(mainUI);
+
+        UiButton* run = wide("runButton", &mainUI, {0, 0}, 500, Role::Go, "Run!", "ui/icon_play", "MainMenu.runButton",
+                             [m = mainMenu_] { m->runButton(); }, kHeading);
+        run->object().get<UiRect>()->set(UiAnchor::Bottom, {0, 200}, {500, 155});
+
+        UiImage* soundIcon = nullptr;
+        UiImage* musicIcon = nullptr;
+        round("soundBtn", &mainUI, UiAnchor::TopLeft, {105, -100}, 130, Role::Secondary, "ui/icon_sound_on",
+              "AudioManager.muteSound", [a = audio_] { a->muteSound(); }, &soundIcon);
+        round("musicBtn", &mainUI, UiAnchor::TopLeft, {255, -100}, 130, Role::Secondary, "ui/icon_music_on",
+              "AudioManager.muteWorldMusic", [a = audio_] { a->muteWorldMusic(); }, &musicIcon);
+        UiButton* fps = round("fpsBtn", &mainUI, UiAnchor::TopLeft, {405, -100}, 130, Role::Secondary, nullptr,
+                              "MainMenu.showFps", [m = mainMenu_] { m->showFps(); });
+        bright("fpsBtnText", &fps->object(), UiAnchor::Center, {0, 5}, {110, 60}, "FPS", kSmall + 2);
+        audio_->soundImage = soundIcon;
+        audio_->musicImage = musicIcon;
+        audio_->soundonImageSprite = kit_.sprite("ui/icon_sound_on");
+        audio_->soundoffImageSprite = kit_.sprite("ui/icon_sound_off");
+        audio_->musiconImageSprite = kit_.sprite("ui/icon_music_on");
+        audio_->musicoffImageSprite = kit_.sprite("ui/icon_music_off");
+
+        door("galleryBtn", &mainUI, UiAnchor::BottomLeft, {110, 170}, Role::Secondary, "ui/icon_gallery", "Gallery",
+             "MainMenu.galleryBtn", [m = mainMenu_] { m->galleryBtn(); });
+        door("makeCandyBtn", &mainUI, UiAnchor::BottomLeft, {270, 170}, Role::Secondary, "ui/icon_cake", "Candy",
+             "MainMenu.makeCandyBtn", [m = mainMenu_] { m->makeCandyBtn(); });
+        door("shareBtn", &mainUI, UiAnchor::BottomRight, {-430, 170}, Role::Secondary, "ui/icon_share", "Share",
+             "MainMenu.shareApp", [m = mainMenu_] { m->shareApp(); });
+        door("rateBtn", &mainUI, UiAnchor::BottomRight, {-270, 170}, Role::Secondary, "ui/icon_star", "Rate",
+             "MainMenu.rateApp", [m = mainMenu_] { m->rateApp(); });
+        door("exitBtn", &mainUI, UiAnchor::BottomRight, {-110, 170}, Role::Close, "ui/icon_exit", "Exit",
+             "MainMenu.exitBtn", [m = mainMenu_] { m->exitBtn(); });
+
+        mainMenu_->mainUI = &mainUI;
+        mainUI.hide();
+    }
+
+    void worldSelector(SceneObject& mainUI) {
+        SceneObject& selector = kit_.panel("WorldSelector", &mainUI, UiAnchor::Center, {0, 40}, {520, 320});
+        for (size_t w = 0; w < kWorldCards.size(); ++w) {
+            const std::string stem = "worldPicture" + std::to_string(w);
+            SceneObject& pic = kit_.panel(stem, &selector, UiAnchor::Center, {0, 0}, {520, 320});
+            picture(stem + "Art", &pic, UiAnchor::Center, {0, 0}, {480, 280}, kWorldCards[w].sprite);
+            SceneObject* lock = nullptr;
+            if (w < size_t(WorldManager::kWorlds)) {
+                lock = &kit_.panel(stem + "Lock", &pic, UiAnchor::Center, {0, 0}, {480, 280});
+                UiImage* veil = lock->add<UiImage>();
+                veil->color = rgb(0x3A1F35, 0.45f);
+                veil->raycastTarget = false;
+                picture(stem + "Padlock", lock, UiAnchor::Center, {0, 22}, {102, 119}, "ui/lock");
+                bright(stem + "Locked", lock, UiAnchor::Center, {0, -78}, {300, 50}, "Locked", kBody);
+                lock->hide();
+            }
+            picture(stem + "Frame", &pic, UiAnchor::Center, {0, 0}, {520, 320}, "ui/world_card_frame");
+            picture(stem + "Ribbon", &pic, UiAnchor::Bottom, {0, -30}, {520, 98}, "ui/ribbon")->preserveAspect = false;
+            bright(stem + "Name", &pic, UiAnchor::Bottom, {0, -24}, {470, 70}, kWorldCards[w].name, kBody + 4);
+            mainMenu_->worldsObjs.push_back(&pic);
+            mainMenu_->worldLocks.push_back(lock);
+        }
+        UiButton* up = round("upBtn", &selector, UiAnchor::Right, {110, 78}, 120, Role::Secondary, "ui/icon_arrow_up",
+                             "MainMenu.UpBtn", [m = mainMenu_] { m->UpBtn(); });
+        UiButton* down = round("downBtn", &selector, UiAnchor::Right, {110, -78}, 120, Role::Secondary,
+                               "ui/icon_arrow_down", "MainMenu.DownBtn", [m = mainMenu_] { m->DownBtn(); });
+        mainMenu_->upBtn = up;
+        mainMenu_->downBtn = down;
+    }
+
+    // The wallet's counter panel: coins, gems and taffy on translucent pills, top right.
+    void counterPanel() {
+        SceneObject& scoreUI = kit_.panel("scoreUI", nullptr, UiAnchor::TopRight, {-40, -30}, {320, 320});
+        scoreUI.get<UiRect>()->pivot = {1, 1};
+        struct Row {
+            const char* stem;
+            const char* icon;
+            Color color;
+            UiText** out;
+        };
+        const Row rows[3] = {{"totalCoin", "hud/icon_coin", kGold, &score_->totalCoinText},
+                             {"totalGem", "ui/icon_gem", kIce, &score_->totalGemText},
+                             {"totalTaffy", "hud/icon_taffy", kPeach, &score_->totalTaffyText}};
+        for (int i = 0; i < 3; ++i) {
+            const Row& r = rows[i];
+            SceneObject& pill = picture(std::string(r.stem) + "Panel", &scoreUI, UiAnchor::Top,
+                                        {0, -55.0f - 105.0f * float(i)}, {300, 90}, "hud/counter_panel")
+                                    ->object();
+            picture(std::string(r.stem) + "Icon", &pill, UiAnchor::Center, {-125, 0}, {84, 84}, r.icon);
+            UiText* t = bright(std::string(r.stem) + "Text", &pill, UiAnchor::Center, {20, 0}, {210, 70}, "0", kCounter,
+                               r.color);
+            t->align = UiAlign::Right;
+            *r.out = t;
+        }
+        mainMenu_->scoreUI = &scoreUI;
+        scoreUI.hide();
+    }
+
+    // The mission panel is drawn by the missions themselves; its buttons are in place for the
+    // screens that show and hide them.
+    void missionPanel() {
+        SceneObject& missionUI = kit_.panel("missionUI", nullptr, UiAnchor::Left, {330, 0}, {560, 560});
+        mission_->missionUI = &missionUI;
+        const char* names[6] = {"getMissionsBtn", "getDailyMissionBtn", "oneSkipBtn",
+                                "twoSkipBtn",     "threeSkipBtn",       "dailySkipBtn"};
+        SceneObject** slots[6] = {&mission_->getMissionsBtn, &mission_->getDailyMissionBtn, &mission_->oneSkipBtn,
+                                  &mission_->twoSkipBtn,     &mission_->threeSkipBtn,       &mission_->dailySkipBtn};
+        for (int i = 0; i < 6; ++i) *slots[i] = &kit_.panel(names[i], &missionUI, UiAnchor::Center, {0, 0}, {10, 10});
+        missionUI.hide();
+    }
+
+    // The boost panel before every run, with the four actions and their keys.
+    void boostScreen() {
+        SceneObject& shopRun = screen("ShopRunUI", 0.35f);
+        SceneObject& panel = card("ShopRunPanel", shopRun, {0, 0}, {900, 560}, false, "Ready?");
+        struct Action {
+            const char* sprite;
+            const char* caption;
+        };
+        const Action actions[4] = {{"hud/btn_jump_one", "Jump  C"},
+                                   {"hud/btn_drop", "Drop  X"},
+                                   {"hud/btn_dash", "Dash  D"},
+                                   {"hud/btn_parachute", "Chute  F"}};
+        for (int i = 0; i < 4; ++i) {
+            const float x = -300.0f + 200.0f * float(i);
+            const std::string n = std::to_string(i);
+            picture("ShopRunAction" + n, &panel, UiAnchor::Center, {x, 120}, {120, 120}, actions[i].sprite);
+            ink("ShopRunKey" + n, &panel, UiAnchor::Center, {x, 30}, {200, 50}, actions[i].caption, kSmall + 2);
+        }
+        ink("ShopRunHint", &panel, UiAnchor::Center, {0, -40}, {800, 50}, "Pause with Escape or V", kSmall);
+        wide("runBtn", &panel, {0, -160}, 460, Role::Go, "Go!", "ui/icon_play", "ShopRunManager.runBtn",
+             [m = shopRun_] { m->runBtn(); }, kHeading);
+        shopRun_->ShopRunUI = &shopRun;
+        shopRun.hide();
+    }
+
+    // ---------------------------------------------------------------- the screens over a run
+
+    void pauseScreen() {
+        SceneObject& pauseUI = screen("pauseUI", 0.45f);
+        SceneObject& panel = card("PausePanel", pauseUI, {0, -10}, {720, 560}, true, "Paused");
+        UiImage* soundIcon = nullptr;
+        UiImage* musicIcon = nullptr;
+        round("pauseSoundBtn", &panel, UiAnchor::Center, {-90, 115}, 130, Role::Secondary, "ui/icon_sound_on",
+              "AudioManager.muteSound", [a = audio_] { a->muteSound(); }, &soundIcon);
+        round("pauseMusicBtn", &panel, UiAnchor::Center, {90, 115}, 130, Role::Secondary, "ui/icon_music_on",
+              "AudioManager.muteWorldMusic", [a = audio_] { a->muteWorldMusic(); }, &musicIcon);
+        audio_->soundPauseImage = soundIcon;
+        audio_->musicPauseImage = musicIcon;
+        wide("resumeBtn", &panel, {0, -35}, 440, Role::Go, "Resume", "ui/icon_play", "PauseMenu.resumeGame",
+             [m = pause_] { m->resumeGame(); });
+        wide("tomenuBtn", &panel, {0, -185}, 440, Role::Close, "End Run", "ui/icon_home", "PauseMenu.tomenuGame",
+             [m = pause_] { m->tomenuGame(); });
+        pause_->pauseUI = &pauseUI;
+        pauseUI.hide();
+    }
+
+    void resumeScreen() {
+        // The run's HUD stays touchable through the countdown: its pause button works here too.
+        SceneObject& resumeUI = screen("resumeUI", 0.2f);
+        resumeUI.get<UiImage>()->raycastTarget = false;
+        UiImage* badge = picture("CountdownCard", &resumeUI, UiAnchor::Center, {0, 20}, {420, 330}, "ui/panel_small");
+        badge->preserveAspect = false;
+        UiText* digit = bright("counterDown", &badge->object(), UiAnchor::Center, {0, 40}, {300, 240}, "3", 190,
+                               rgb(0xFF9CC3));
+        digit->outlineWidth = 10;
+        ink("CountdownHint", &badge->object(), UiAnchor::Center, {0, -105}, {380, 70}, "Get ready!", kButton);
+        kit_.button("resumePauseBtn", &resumeUI, UiAnchor::Center, {0, -225}, {110, 110}, "hud/btn_pause",
+                    "ResumeMenu.pauseBtn", clicking([m = resume_] { m->pauseBtn(); }));
+        resume_->resumeUI = &resumeUI;
+        resume_->counterDown = digit;
+        resumeUI.hide();
+    }
+
+    void revivalScreen() {
+        SceneObject& revivalUI = screen("revivalUI", 0.45f);
+        SceneObject& panel = card("RevivalPanel", revivalUI, {0, 0}, {1000, 660}, false, "Oh no!");
+        ink("RevivalQuestion", &panel, UiAnchor::Center, {0, 185}, {900, 80}, "Keep running?", kHeading);
+        picture("RevivalHeart", &panel, UiAnchor::Center, {0, 70}, {130, 130}, "hud/icon_health");
+
+        UiButton* free = wide("freeRevive", &panel, {0, -90}, 480, Role::Go, "Revive Free", "ui/icon_play",
+                              "RevivalMenu.freeReviveBtn", [m = revival_] { m->freeReviveBtn(); });
+        UiButton* gem = wide("payGemRevive", &panel, {-225, -90}, 420, Role::Gem, "5", "ui/icon_gem",
+                             "RevivalMenu.payGemReviveBtn", [m = revival_] { m->payGemReviveBtn(); }, kHeading);
+        UiButton* video = wide("videoAdRevive", &panel, {225, -90}, 420, Role::Video, "Watch", "ui/icon_video",
+                               "RevivalMenu.videoAdReviveBtn", [m = revival_] { m->videoAdReviveBtn(); });
+        // No video is on offer until the ad controller has one loaded.
+        video->setInteractable(false);
+        wide("revivalExitBtn", &panel, {0, -240}, 380, Role::Close, "Give Up", "ui/icon_close", "RevivalMenu.exitBtn",
+             [m = revival_] { m->exitBtn(); });
+
+        revival_->revivalUI = &revivalUI;
+        revival_->freeRevive = &free->object();
+        revival_->payGemRevive = &gem->object();
+        revival_->videoAdRevive = &video->object();
+        revival_->gemToReviveText = gem->object().findChild("payGemReviveText")->get<UiText>();
+        revivalUI.hide();
+    }
+
+    void deathScreen() {
+        SceneObject& deathUI = screen("deathUI", 0.45f);
+        SceneObject& panel = card("DeathPanel", deathUI, {0, 0}, {1000, 700}, false, "Run Over");
+        ink("DeathCheer", &panel, UiAnchor::Center, {0, 215}, {900, 80}, "Sweet run!", kHeading);
+        struct Result {
+            const char* stem;
+            const char* icon;
+            Vec2 pos;
+            Color color;
+            UiText** out;
+        };
+        const Result results[4] = {
+            {"meter", "hud/icon_meter", {-175, 110}, kWhite, &death_->meterText},
+            {"coin", "hud/icon_coin", {175, 110}, kGold, &death_->coinText},
+            {"candy", "hud/icon_candy", {-175, 5}, kWhite, &death_->candyText},
+            {"taffy", "hud/icon_taffy", {175, 5}, kPeach, &death_->taffyText},
+        };
+        for (const Result& r : results) {
+            SceneObject& pill =
+                picture(std::string(r.stem) + "Result", &panel, UiAnchor::Center, r.pos, {300, 90}, "hud/counter_panel")
+                    ->object();
+            picture(std::string(r.stem) + "ResultIcon", &pill, UiAnchor::Center, {-125, 0}, {80, 80}, r.icon);
+            UiText* t = bright(std::string(r.stem) + "Text", &pill, UiAnchor::Center, {20, 0}, {210, 70}, "0", kCounter,
+                               r.color);
+            t->align = UiAlign::Right;
+            *r.out = t;
+        }
+        UiButton* twice = wide("doubleCoinBtn", &panel, {0, -120}, 460, Role::Video, "Double Coins", "ui/icon_video",
+                               "DeathMenu.doubleCoinAd", [m = death_] { m->doubleCoinAd(); });
+        // No video is on offer until the ad controller has one loaded.
+        twice->setInteractable(false);
+        wide("restartBtn", &panel, {-190, -260}, 360, Role::Go, "Again", "ui/icon_restart", "DeathMenu.restartGame",
+             [m = death_] { m->restartGame(); });
+        wide("deathExitBtn", &panel, {190, -260}, 360, Role::Secondary, "Home", "ui/icon_home", "DeathMenu.exitGame",
+             [m = death_] { m->exitGame(); });
+        death_->deathUI = &deathUI;
+        death_->doubleCoinBtn = &twice->object();
+        deathUI.hide();
+    }
+
+    // ---------------------------------------------------------------- side screens
+
+    void closeButton(const std::string& name, SceneObject& panel, std::string handler, std::function<void()> fn) {
+        round(name, &panel, UiAnchor::TopRight, {-20, -20}, 120, Role::Close, "ui/icon_close", std::move(handler),
+              std::move(fn));
+    }
+
+    void galleryScreen() {
+        SceneObject& galleryUI = screen("galleryUI", 0.4f);
+        SceneObject& panel = card("GalleryPanel", galleryUI, {0, -10}, {1000, 700}, false, "Gallery");
+        for (size_t i = 0; i < kWorldCards.size(); ++i) {
+            const float x = -310.0f + 310.0f * float(i % 3);
+            const float y = 135.0f - 280.0f * float(i / 3);
+            const std::string stem = "galleryCard" + std::to_string(i);
+            picture(stem + "Art", &panel, UiAnchor::Center, {x, y + 20}, {240, 140}, kWorldCards[i].sprite);
+            picture(stem + "Frame", &panel, UiAnchor::Center, {x, y + 20}, {260, 160}, "ui/world_card_frame");
+            const int n = int(i);
+            UiButton* get = wide("getBtn" + std::to_string(i), &panel, {x, y - 100}, 200, Role::Coin, "Get", nullptr,
+                                 "GalleryMenu.getBtn", [m = gallery_, n] { m->getBtn(n); }, kBody);
+            gallery_->getBtns.push_back(&get->object());
+        }
+        closeButton("galleryCloseBtn", panel, "GalleryMenu.exitMenu", [m = gallery_] { m->exitMenu(); });
+        gallery_->galleryUI = &galleryUI;
+        galleryUI.hide();
+    }
+
+    void makeCandyScreen() {
+        SceneObject& makeCandyUI = screen("makeCandyUI", 0.4f);
+        SceneObject& panel = card("MakeCandyPanel", makeCandyUI, {0, -10}, {1000, 700}, false, "Make Candy");
+        picture("MakeCandyBowl", &panel, UiAnchor::Center, {0, 150}, {190, 190}, "ui/icon_cake");
+        for (int i = 0; i < 3; ++i) {
+            UiButton* slot = round("addItemBtn" + std::to_string(i), &panel, UiAnchor::Center,
+                                   {-190.0f + 190.0f * float(i), -25}, 140, Role::Secondary, nullptr,
+                                   "MakeCandyMenu.addItem", [m = makeCandy_] { m->addItem(); });
+            bright("addItemBtnPlus" + std::to_string(i), &slot->object(), UiAnchor::Center, {0, 6}, {120, 120}, "+",
+                   kTitle);
+        }
+        ink("MakeCandyHint", &panel, UiAnchor::Center, {0, -135}, {860, 60}, "Recipes are still baking!", kBody);
+        wide("cookBtn", &panel, {0, -245}, 400, Role::Go, "Cook", "ui/icon_cake", "MakeCandyMenu.cookBtn",
+             [m = makeCandy_] { m->cookBtn(); });
+        closeButton("makeCandyCloseBtn", panel, "MakeCandyMenu.exitMenu", [m = makeCandy_] { m->exitMenu(); });
+        makeCandy_->makeCandyUI = &makeCandyUI;
+        makeCandyUI.hide();
+    }
+
+    void exitScreen() {
+        SceneObject& exitUI = screen("exitUI", 0.5f);
+        SceneObject& panel = card("ExitPanel", exitUI, {0, 0}, {720, 440}, true, "Leaving?");
+        ink("ExitQuestion", &panel, UiAnchor::Center, {0, 65}, {640, 80}, "Leave Lollimere?", kHeading);
+        wide("noBtn", &panel, {-160, -95}, 300, Role::Go, "Stay", "ui/icon_play", "ExitMenu.noBtn",
+             [m = exit_] { m->noBtn(); });
+        wide("yesBtn", &panel, {160, -95}, 300, Role::Close, "Leave", "ui/icon_exit", "ExitMenu.yesBtn",
+             [m = exit_] { m->yesBtn(); });
+        exit_->exitUI = &exitUI;
+        exitUI.hide();
+    }
+
+    // The frame-rate readout, hidden until the title screen's FPS button shows it.
+    void frameRate() {
+        UiImage* pill = picture("FPSDisplay", nullptr, UiAnchor::TopLeft, {130, -205}, {220, 66}, "hud/counter_panel");
+        pill->preserveAspect = false;
+        SceneObject& o = pill->object();
+        SceneObject& label = kit_.panel("fpsText", &o, UiAnchor::Center, {0, 0}, {200, 56});
+        auto* fps = label.add<UiFpsLabel>();
+        fps->fontSize = kBody;
+        fps->color = kWhite;
+        fps->align = UiAlign::Center;
+        fps->suffix = " FPS";
+        fps->selfTimed = false;  // FPSDisplay keeps the average
+        auto* display = o.add<FPSDisplay>();
+        display->fpsText = fps;
+        mainMenu_->fpsText = &o;
+        o.hide();
+    }
+
+    // The cover over the first moments after launch, above every other widget.
+    void loadingCover() {
+        SceneObject& loading = kit_.panel("loadingUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        loading.add<UiImage>()->color = rgb(0xFCCCE5);
+        picture("LoadingBanner", &loading, UiAnchor::Center, {0, 60}, {1100, 300}, "ui/title_logo_base");
+        bright("LoadingTitle", &loading, UiAnchor::Center, {0, 70}, {1000, 200}, "Lollimere", 96)->outlineWidth = 7;
+        ink("LoadingHint", &loading, UiAnchor::Center, {0, -170}, {900, 100}, "Baking the course...", kHeading - 4);
+        mainMenu_->loadingUI = &loading;
+        loading.hide();
+    }
+
+    // The app going to the background pauses a running run.
+    void appPause() {
+        if (Presentation* p = s_.service<Presentation>()) p->onAppPause = [pc = player_] { pc->pauseRun(); };
+    }
+
+    Scene& s_;
+    SceneKit kit_;
+    MainMenu* mainMenu_ = nullptr;
+    MissionManager* mission_ = nullptr;
+    ScoreManager* score_ = nullptr;
+    AudioManager* audio_ = nullptr;
+    PauseMenu* pause_ = nullptr;
+    ResumeMenu* resume_ = nullptr;
+    RevivalMenu* revival_ = nullptr;
+    ShopRunManager* shopRun_ = nullptr;
+    PlayerController* player_ = nullptr;
+    DeathMenu* death_ = nullptr;
+    ExitMenu* exit_ = nullptr;
+    GalleryMenu* gallery_ = nullptr;
+    MakeCandyMenu* makeCandy_ = nullptr;
+};
+
+}  // namespace
+
+void buildMenus(Scene& scene, const AssemblyContext& context) { MenusBuilder(scene, context).build(); }
+
+}  // namespace lm

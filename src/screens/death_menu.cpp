@@ -1,0 +1,94 @@
+#include "screens/death_menu.h"
+
+#include "ads/ads_manager.h"
+#include "core/energy_manager.h"
+#include "core/game_manager.h"
+#include "core/health_manager.h"
+#include "core/in_game_score_manager.h"
+#include "core/player_controller.h"
+#include "core/saved_keys.h"
+#include "platform/prefs_store.h"
+#include "platform/ui_text.h"
+#include "progression/mission_manager.h"
+#include "progression/score_manager.h"
+#include "screens/main_menu.h"
+#include "screens/screen_kit.h"
+
+namespace lm {
+
+void DeathMenu::sceneStart() {
+    Scene& s = scene();
+    gameManager = s.require("GameManager").get<GameManager>();
+    mainMenu = s.require("MainMenu").get<MainMenu>();
+    audioManager = s.require("AudioManager").get<AudioManager>();
+    missionManager = s.require("MissionManager").get<MissionManager>();
+    scoreManager = s.require("ScoreManager").get<ScoreManager>();
+    inGameScoreManager = s.require("InGameScoreManager").get<InGameScoreManager>();
+    playerController = s.require("PlayerController").get<PlayerController>();
+    energyManager = s.require("EnergyManager").get<EnergyManager>();
+    healthManager = s.require("HealthManager").get<HealthManager>();
+    adsManager = s.require("AdsManager").get<AdsManager>();
+    meterShown_.bind(meterText);
+    coinShown_.bind(coinText);
+    candyShown_.bind(candyText);
+    taffyShown_.bind(taffyText);
+}
+
+void DeathMenu::update(float) {
+    ScreenKit::backKeyExitsLater(*this, deathUI, *audioManager, "exitGame", [this] { exitGame(); });
+}
+
+void DeathMenu::closeRun() {
+    meterShown_.show(playerController->meterCount);
+    coinShown_.show(inGameScoreManager->coinCountSG());
+    candyShown_.show(inGameScoreManager->candyCountSg());
+    taffyShown_.show(inGameScoreManager->taffyCountSG());
+    ScreenKit::setShown(doubleCoinBtn, inGameScoreManager->coinCountSG() > 0);
+    scoreManager->saveScore();
+    energyManager->resetEnergyBar();
+    healthManager->resetHealthBar();
+    gameManager->hideRunUi();
+    scene().time().timeScale = 1;
+    gameManager->resetOnRunAll();
+    ScreenKit::setShown(deathUI, true);
+}
+
+void DeathMenu::doubleCoinAd() { adsManager->ShowRewardAd(adsManager->doubleCoinName); }
+
+void DeathMenu::DoubleCoinEarnedReward() {
+    audioManager->playSound("reward");
+    const float runCoins = inGameScoreManager->coinCountSG();
+    scoreManager->totalCoinCountSG(scoreManager->totalCoinCountSG() + runCoins);
+    if (PrefsStore* store = scene().service<PrefsStore>()) {
+        store->setFloat(keys::totalCoinCount, scoreManager->totalCoinCountSG());
+        store->flush();
+    }
+    inGameScoreManager->coinCountSG(runCoins * 2);
+    coinShown_.show(inGameScoreManager->coinCountSG());
+    ScreenKit::setShown(doubleCoinBtn, false);
+}
+
+void DeathMenu::restartGame() {
+    ScreenKit::setShown(deathUI, false);
+    gameManager->resetOnRunAll();
+    gameManager->justBeforeRun();
+}
+
+void DeathMenu::exitGame() {
+    gameManager->hideRunUi();
+    ScreenKit::setShown(mainMenu->mainUI, true);
+    ScreenKit::setShown(mainMenu->scoreUI, true);
+    ScreenKit::setShown(missionManager->missionUI, true);
+    ScreenKit::setShown(deathUI, false);
+}
+
+void DeathMenu::fields(Fields& f) {
+    f("deathUI", deathUI);
+    f("doubleCoinBtn", doubleCoinBtn);
+    f("meterText", meterText);
+    f("coinText", coinText);
+    f("candyText", candyText);
+    f("taffyText", taffyText);
+}
+
+}  // namespace lm

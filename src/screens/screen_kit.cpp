@@ -1,0 +1,27 @@
+#include "screens/screen_kit.h"
+
+#include "progression/mission_manager.h"
+#include "screens/audio_manager.h"
+#include "screens/main_menu.h"
+
+namespace lm {
+
+void ScreenKit::findSideScreenCollaborators(Scene& s, AudioManager*& audio, MainMenu*& mainMenu,
+                                            MissionManager*& missions) {
+    audio = s.require("AudioManager").get<AudioManager>();
+    mainMenu = s.require("MainMenu").get<MainMenu>();
+    missions = s.require("MissionManager").get<MissionManager>();
+}
+
+void ScreenKit::showMainScreen(MainMenu& mainMenu, MissionManager& missions) {
+    setShown(mainMenu.mainUI, true);
+    setShown(missions.missionUI, true);
+}
+
+bool ScreenKit::backKeyCloses(const SceneObject* screen, Scene& s, AudioManager& audio) {
+    if (!screen || !screen->active() || !backWentDown(s.input())) return false;
+    audio.playBtnClick();
+    return true;
+}
+
+}  // namespace lm
