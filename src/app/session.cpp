@@ -123,10 +123,12 @@ Session::Session(SessionConfig config) : config_(std::move(config)) {
 
 Session::~Session() {
     if (prefs_) prefs_->flush();
-    // The presentation goes first: it may still speak to the scene while it shuts down. The scene's
-    // components then go while the physics world they hold bodies in is still there.
-    presentation_.reset();
+    // The ad stand-in draws as an overlay of the presentation's renderer and takes itself off it
+    // when it goes, so it goes while the renderer is still there. The presentation goes next: it
+    // may still speak to the scene while it shuts down. The scene's components then go while the
+    // physics world they hold bodies in is still there.
     ads_.reset();
+    presentation_.reset();
     canvas_.reset();
     audio_.reset();
     scene_.reset();
