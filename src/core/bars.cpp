@@ -1,4 +1,5 @@
 // The two bars' own rules: which drains they apply, how they regenerate and how effects end.
+#include <algorithm>
 #include <vector>
 
 #include "core/energy_manager.h"
@@ -42,7 +43,8 @@ void HealthManager::update(float dt) {
     }
     if (!(spikeEffectHp > 0) && !(rockEffectHp > 0) && !(rottenEffectHp > 0)) setArrowFlag("redHp", false);
     if (finalValue < playerController->playerFullHealth && charmHpReg > 0) {
-        finalValue += dt * charmHpReg;
+        // Regeneration fills the bar up to its maximum, never past it.
+        finalValue = std::min(finalValue + dt * charmHpReg, playerController->playerFullHealth);
         playerController->currentHealth = finalValue;
     }
     animate(dt);
@@ -118,7 +120,7 @@ void EnergyManager::update(float dt) {
     const bool noDrain = !(rockEffectMp > 0) && !(rottenEffectMp > 0);
     if (noDrain) setArrowFlag("redMp", false);
     if (finalValue < playerController->playerFullEnergy && noDrain) {
-        finalValue += dt * (energyRegen + charmMpReg);
+        finalValue = std::min(finalValue + dt * (energyRegen + charmMpReg), playerController->playerFullEnergy);
         playerController->currentEnergy = finalValue;
     }
     animate(dt);
