@@ -38,6 +38,8 @@ void BenchDriver::beforeFrame(int64_t frame) {
     if (!now && wasRunning_) idleSince_ = frame;
     wasRunning_ = now;
 
+    // The game's own player takes the screens between runs and plays them.
+    if (!jumps_) return;
     if (!now) {
         if ((frame - idleSince_) % kDoorEvery == 0) {
             std::string reason;
@@ -46,7 +48,6 @@ void BenchDriver::beforeFrame(int64_t frame) {
         }
         return;
     }
-    if (!jumps_) return;
     const int64_t t = frame % kJumpEvery;
     const int64_t beat = frame / kJumpEvery;
     if (t == 0) session_.keyDown(SDLK_c);

@@ -1,8 +1,9 @@
 #pragma once
-// Plays the game for the benchmark: takes the title screen's and the boost screen's doors into
-// a run whenever no run is going, and, unless the game's own autoplay has the controls, jumps
-// on a fixed rhythm (a jump every 0.9 s, a double jump after every other one, a dash now and
-// then). Everything it does is fixed by the frame number, so runs repeat exactly.
+// Plays the game for the benchmark when the game's own autoplay does not: takes the title
+// screen's and the boost screen's doors into a run whenever no run is going and jumps on a fixed
+// rhythm (a jump every 0.9 s, a double jump after every other one, a dash now and then).
+// Everything it does is fixed by the frame number, so runs repeat exactly. With autoplay in
+// control it only watches for the first run.
 #include <cstdint>
 
 namespace lm {

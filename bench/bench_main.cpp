@@ -2,10 +2,11 @@
 // frame's game logic and physics, heap allocations per frame, memory, the objects made, the time
 // to the first frame, a bare Box2D step of the same bodies, and software rendering at 1280x720.
 //
-//   lollimere_bench [--frames N] [--warmup N] [--seed N] [--autoplay] [--render-every N]
+//   lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]
 //                   [--json] [--alloc-sites N] [--callgrind logic|render]
 //
-// The run: the title screen and the boost screen are clicked through into a run, the run warms
+// The game's autoplay plays (where it is built; --scripted, or a build without it, plays by a
+// fixed rhythm of jumps instead). The run: from the title screen into a run, the run warms
 // up (pools fill, every sprite on the way is rasterised), then N frames are measured. Halfway
 // through, the course is taken to a high difficulty: for a stretch of frames the distance the
 // difficulty reads is set far ahead, so each of those frames raises it one step (the run speed,
@@ -37,6 +38,12 @@
 #define LM_CALLGRIND_TOGGLE() ((void)0)
 #endif
 
+#if __has_include("app/autoplay.h")
+#include "app/autoplay.h"
+#define LM_AUTOPLAY_BUILT 1
+#else
+#define LM_AUTOPLAY_BUILT 0
+#endif
 #include "app/session.h"
 #include "bench/alloc_count.h"
 #include "bench/bench_driver.h"
@@ -61,7 +68,7 @@ struct Options {
     int64_t frames = 12000;  // measured frames (200 s of play)
     int64_t warmup = 900;    // frames of the run before measuring
     uint64_t seed = 7;
-    bool autoplay = false;
+    bool autoplay = LM_AUTOPLAY_BUILT != 0;
     int renderEvery = 10;    // render one measured frame in this many (0: none)
     int hardFrames = 60;     // difficulty steps taken in the stretch
     bool json = false;
@@ -71,7 +78,7 @@ struct Options {
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "lollimere_bench: " << problem << "\n"
-              << "usage: lollimere_bench [--frames N] [--warmup N] [--seed N] [--autoplay] [--render-every N]\n"
+              << "usage: lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]\n"
                  "                       [--hard-steps N] [--json] [--alloc-sites N] [--callgrind logic|render]\n";
     std::exit(2);
 }
@@ -90,7 +97,7 @@ Options parse(int argc, char** argv) {
         if (a == "--frames") o.frames = std::max(1LL, number(i, "--frames"));
         else if (a == "--warmup") o.warmup = number(i, "--warmup");
         else if (a == "--seed") o.seed = uint64_t(number(i, "--seed"));
-        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--scripted") o.autoplay = false;
         else if (a == "--render-every") o.renderEvery = int(number(i, "--render-every"));
         else if (a == "--hard-steps") o.hardFrames = int(number(i, "--hard-steps"));
         else if (a == "--json") o.json = true;
@@ -222,6 +229,27 @@ int run(const Options& o, Clock::time_point programStart) {
     ++frame;
     const double firstFrameS = millisSince(programStart) / 1000.0;
 
+    // The game's autoplay is a player, not part of the game: its object is hidden after its scene
+    // start and its step is called between frames, timed on its own, so the frame's figures hold
+    // the game alone. Its keys and clicks reach the game as before.
+    Component* autoPlayer = nullptr;
+#if LM_AUTOPLAY_BUILT
+    if (o.autoplay)
+        for (AutoPlayer* a : scene.all<AutoPlayer>()) {
+            autoPlayer = a;
+            a->object().hide();
+        }
+#endif
+    Series autoplayMs;
+    autoplayMs.reserve(size_t(o.frames));
+    auto play = [&](bool timed) {
+        if (!autoPlayer) return;
+        const auto start = Clock::now();
+        autoPlayer->afterUpdate();
+        if (timed) autoplayMs.add(millisSince(start));
+    };
+    play(false);
+
     Renderer* renderer = scene.service<Renderer>();
     std::optional<SoftwareTarget> target;
     if (o.renderEvery > 0 && renderer) target.emplace(*renderer, scene.service<UiCanvas>());
@@ -237,6 +265,7 @@ int run(const Options& o, Clock::time_point programStart) {
         }
         driver.beforeFrame(frame);
         session.frame();
+        play(false);
         ++frame;
         if (target && frame % 30 == 0) target->render(scene);
     }
@@ -274,6 +303,7 @@ int run(const Options& o, Clock::time_point programStart) {
         const double ms = millisSince(start);
         setRecording(false);
         if (o.callgrind == "logic") LM_CALLGRIND_TOGGLE();
+        play(true);
         newsPerFrame[size_t(i)] = uint32_t(newCount() - news);
         mallocsPerFrame[size_t(i)] = uint32_t(mallocCount() - mallocs);
         logic.add(ms);
@@ -326,6 +356,13 @@ int run(const Options& o, Clock::time_point programStart) {
     out["driver"] = o.autoplay ? "autoplay" : "scripted jumps";
     out["frames_running"] = framesRunning;
     out["runs_started"] = driver.runsStarted();
+#if LM_AUTOPLAY_BUILT
+    for (const AutoPlayer* a : scene.all<AutoPlayer>()) {
+        out["autoplay_deaths"] = a->deaths;
+        out["autoplay_revives"] = a->revives;
+        out["autoplay_hazard_hits"] = a->hazardHits;
+    }
+#endif
     out["logic_ms_mean"] = round4(logic.mean());
     out["logic_ms_median"] = round4(logic.percentile(50));
     out["logic_ms_p99"] = round4(logic.percentile(99));
@@ -334,6 +371,10 @@ int run(const Options& o, Clock::time_point programStart) {
     out["logic_ms_p99_hard"] = round4(logicHard.percentile(99));
     out["move_speed_hard"] = round4(player.moveSpeed);
     out["meters_run"] = round4(player.meterCount);
+    if (autoPlayer) {
+        out["autoplay_ms_mean"] = round4(autoplayMs.mean());
+        out["autoplay_ms_p99"] = round4(autoplayMs.percentile(99));
+    }
     out["allocs_per_frame"] = round4(steadyFrames ? double(steadyNews) / double(steadyFrames) : 0);
     out["frames_with_allocs"] = framesWithNew;
     out["max_allocs_in_a_frame"] = maxNews;
