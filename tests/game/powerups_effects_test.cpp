@@ -9,7 +9,9 @@
 #include "core/health_manager.h"
 #include "core/timer_ui_manager.h"
 #include "course/rock_generator.h"
+#include "course/candy_controller.h"
 #include "course/coin_controller.h"
+#include "course/coin_generator.h"
 #include "course/platform_destroyer.h"
 #include "platform/animator.h"
 #include "platform/particle_emitter.h"
@@ -36,6 +38,13 @@ protected:
         o.setPosition({p.x + offset.x, p.y + offset.y, 0});
         o.add<PlatformDestroyer>();
         return o;
+    }
+    // The candies that stand where something stood.
+    int candiesAt(Vec3 p) {
+        int n = 0;
+        for (CandyController* c : game.scene().all<CandyController>())
+            if (c->active() && (c->object().position() - p).length() < 0.01f) ++n;
+        return n;
     }
     SceneObject& coin(Vec2 offset, const char* tag = "Untagged") {
         SceneObject& o = placed("coinpickup sweep", offset, tag);
@@ -322,6 +331,8 @@ TEST_F(Powerups, SweetCandyTurnsWhatLiesJustAheadIntoCandy) {
     EXPECT_TRUE(player().magicstaff->shownSelf());
     game.frames(1);
     EXPECT_FALSE(near.shownSelf()) << "10 units ahead";
+    for (SceneObject* o : {&near, &cupcake, &rotten}) EXPECT_EQ(candiesAt(o->position()), 1) << o->name();
+    EXPECT_EQ(candiesAt(far.position()), 0);
     EXPECT_FALSE(cupcake.shownSelf());
     EXPECT_FALSE(rotten.shownSelf());
     EXPECT_TRUE(far.shownSelf()) << "16 units ahead is out of reach";
@@ -349,6 +360,28 @@ TEST_F(Powerups, SweetCandyTakesAWholeCoinRowAsOne) {
     }
     EXPECT_TRUE(above.shownSelf()) << "1.5 units above the row is not part of it";
     EXPECT_TRUE(otherRow.shownSelf()) << "a plain coin without its row's middle stays";
+    EXPECT_EQ(candiesAt(middle.position()), 1) << "the row becomes one candy";
+    for (SceneObject* c : row) EXPECT_EQ(candiesAt(c->position()), 0);
+}
+
+TEST_F(Powerups, SweetCandyTakesARowOfTheCoursesOwnCoins) {
+    const Vec3 p = player().object().position();
+    const Vec3 slot{p.x + 6, p.y, 0};
+    game.find<CoinGenerator>("CoinGenerator").GenerateCoins(slot);
+    std::vector<SceneObject*> row;
+    for (CoinController* c : game.scene().all<CoinController>())
+        if (c->active() && (c->object().position() - slot).length() < 3) row.push_back(&c->object());
+    ASSERT_EQ(row.size(), size_t(CoinGenerator::kRowLength));
+    SceneObject* middle = nullptr;
+    for (SceneObject* c : row)
+        if (c->tag == "middlecoin") middle = c;
+    ASSERT_NE(middle, nullptr);
+    const Vec3 m = middle->position();
+    game.frames(2);
+    player().activeSweetcandy(5);
+    game.frames(1);
+    for (SceneObject* c : row) EXPECT_FALSE(c->shownSelf()) << c->name();
+    EXPECT_EQ(candiesAt(m), 1);
 }
 
 TEST_F(Powerups, SteadyPlayWithEveryPowerupOnAllocatesNothing) {
