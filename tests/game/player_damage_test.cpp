@@ -438,7 +438,8 @@ TEST_F(PlayerDamage, RevivalBringsTheCharacterBackAsAFiveSecondGhostWithFullBars
     game.seconds(2.1);
     ASSERT_TRUE(revivalShown());
     PlayerController& p = player();
-    p.revivalPlayer();
+    ASSERT_TRUE(game.click("RevivalMenu.freeReviveBtn"));  // the free revive of the run's first death
+    EXPECT_FALSE(revivalShown());
     const Vec3 pose = p.playerRevivalPose->position();
     EXPECT_EQ(p.object().position(), pose);
     game.frames(1);
