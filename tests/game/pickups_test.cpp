@@ -24,6 +24,7 @@
 #include "platform/ui_widgets.h"
 #include "progression/powerup_shop_menu.h"
 #include "screens/audio_manager.h"
+#include "screens/resume_menu.h"
 
 namespace lm {
 namespace {
@@ -544,6 +545,35 @@ TEST_F(Pickups, ThePauseButtonPausesARunningRun) {
     EXPECT_FLOAT_EQ(game.scene().time().timeScale, 0);
     EXPECT_TRUE(game.object("pauseUI").active());
     EXPECT_FALSE(score().pauseBtn->active());
+}
+
+TEST_F(Pickups, ThePauseButtonGoesBackFromTheCountdownOnlyAfterItsFirstHalfUnit) {
+    startRun();
+    ASSERT_TRUE(game.click("InGameScoreManager.pauseButton"));
+    auto& resume = game.find<ResumeMenu>("ResumeMenu");
+    auto& mission = missions();
+    // The countdown has begun: the pause screen and the mission panel give way to it.
+    game.object("pauseUI").hide();
+    mission.missionUI->hide();
+    resume.resumeUI->show();
+    score().pauseBtn->show();
+    struct Case {
+        float code;
+        bool back;
+    } cases[] = {{resume.counterNumber - 0.1f, false}, {resume.counterNumber - 0.5f, false},
+                 {resume.counterNumber - 0.6f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        resume.counterNumberCode = c.code;
+        mission.getMissionsBtn->show();
+        score().pauseButton();
+        EXPECT_EQ(resume.resumeUI->active(), !c.back);
+        EXPECT_EQ(game.object("pauseUI").active(), c.back);
+        EXPECT_EQ(mission.missionUI->active(), c.back);
+        EXPECT_EQ(mission.getMissionsBtn->shownSelf(), !c.back);
+        EXPECT_EQ(score().pauseBtn->shownSelf(), !c.back);
+        EXPECT_FALSE(player().runningSG());
+    }
 }
 
 }  // namespace

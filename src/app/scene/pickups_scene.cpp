@@ -21,6 +21,7 @@
 #include "course/taffy_controller.h"
 #include "course/taffy_generator.h"
 #include "platform/audio.h"
+#include "platform/collider2d.h"
 #include "platform/particle_emitter.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -32,7 +33,7 @@ namespace lm {
 
 namespace {
 
-// Sorting orders of the course's pickups (docs/art.md section 6).
+// Sorting orders of the course's pickups, as docs/art.md gives them.
 constexpr int kPickupOrder = 100;
 constexpr int kPowerupOrder = 110;
 // Where the start-up copies wait before their pools hide them: far behind the clean-up point.
@@ -48,9 +49,13 @@ struct PowerupKind {
     const char* pool;
 };
 constexpr PowerupKind kPowerups[6] = {
-    {"magnet", "magnetPo", "MagnetPool"},       {"shield", "shieldPo", "ShieldPool"},
-    {"ghost", "ghostPo", "GhostPool"},          {"nomana", "nomanaPo", "NomanaPool"},
-    {"doublecoin", "doublecoinPo", "DoublecoinPool"}, {"sweetcandy", "sweetcandyPo", "SweetcandyPool"}};
+    {"magnet", "magnetPo", "MagnetPool"},
+    {"shield", "shieldPo", "ShieldPool"},
+    {"ghost", "ghostPo", "GhostPool"},
+    {"nomana", "nomanaPo", "NomanaPool"},
+    {"doublecoin", "doublecoinPo", "DoublecoinPool"},
+    {"sweetcandy", "sweetcandyPo", "SweetcandyPool"},
+};
 
 // Owns the pickup templates for as long as the scene lives.
 struct PickupTemplates : Component {
@@ -119,6 +124,17 @@ private:
         return ps;
     }
 
+    // The sprite and the trigger area of a copy; sprites are looked up once, when the builder runs.
+    static void addLook(SceneObject& o, SpriteId sprite, int order) {
+        auto* r = o.add<SpriteRenderer>();
+        r->sprite = sprite;
+        r->sortingOrder = order;
+    }
+    static void addTrigger(SceneObject& o, Vec2 size) {
+        auto* box = o.add<BoxCollider2D>(size);
+        box->setTrigger(true);
+    }
+
     static void parkRoot(SceneObject& root, const char* tag) {
         root.setPosition(kParked);
         root.tag = tag;
@@ -133,10 +149,10 @@ private:
     void coins() {
         CoinController* tuning = valueHolder<CoinController>("CoinValues");
         Template& t = newTemplate("coinpickup");
-        t.build = [kit = kit_, fx = fx_, tuning](SceneObject& root) mutable {
+        t.build = [fx = fx_, tuning, sprite = kit_.sprite("pickups/coin")](SceneObject& root) {
             parkRoot(root, "Untagged");
-            kit.addSprite(root, "pickups/coin", kPickupOrder);
-            kit.addBox(root, {0.6f, 0.6f}, true);
+            addLook(root, sprite, kPickupOrder);
+            addTrigger(root, {0.6f, 0.6f});
             root.add<AudioSource>("coin");
             addEffect(root, fx.coinSparkle);
             auto* c = root.add<CoinController>();
@@ -154,12 +170,12 @@ private:
         auto* p = pool<ObjectsPooler>("CandyPool0");
         for (int k = 0; k < kCandyLooks; ++k) {
             Template& t = newTemplate("candy0" + std::to_string(k));
-            t.build = [kit = kit_, fx = fx_, sprite = kCandySprites[k]](SceneObject& root) mutable {
+            t.build = [fx = fx_, sprite = kit_.sprite(kCandySprites[k])](SceneObject& root) {
                 parkRoot(root, "candy");
-                kit.addBox(root, {0.6f, 0.45f}, true);
+                addTrigger(root, {0.6f, 0.45f});
                 root.add<AudioSource>("candy")->volume = 0.7f;
                 SceneObject& look = root.scene().create("Look", &root);
-                kit.addSprite(look, sprite, kPickupOrder);
+                addLook(look, sprite, kPickupOrder);
                 addEffect(look, fx.candySparkle);
                 SceneObject& puff = root.scene().create("MagicPuff", &root);
                 addEffect(puff, fx.magicPuff);
@@ -174,12 +190,12 @@ private:
     // ---- taffy: sprite on child 0, sparkle on the taffy itself
     void taffy() {
         Template& t = newTemplate("taffy");
-        t.build = [kit = kit_, fx = fx_](SceneObject& root) mutable {
+        t.build = [fx = fx_, sprite = kit_.sprite("pickups/taffy")](SceneObject& root) {
             parkRoot(root, "Untagged");
-            kit.addBox(root, {0.5f, 0.35f}, true);
+            addTrigger(root, {0.5f, 0.35f});
             addEffect(root, fx.taffySparkle);
             SceneObject& look = root.scene().create("Look", &root);
-            kit.addSprite(look, "pickups/taffy", kPickupOrder);
+            addLook(look, sprite, kPickupOrder);
             root.add<TaffyController>();
             root.add<PlatformDestroyer>();
         };
@@ -204,11 +220,11 @@ private:
         for (const Kind& k : kKinds) {
             MedicineController* tuning = valueHolder<MedicineController>(k.values);
             Template& t = newTemplate(k.name);
-            t.build = [kit = kit_, k, tuning](SceneObject& root) mutable {
-                parkRoot(root, k.tag);
-                kit.addBox(root, {0.6f, 0.65f}, true);
+            t.build = [tag = k.tag, tuning, sprite = kit_.sprite(k.sprite)](SceneObject& root) {
+                parkRoot(root, tag);
+                addTrigger(root, {0.6f, 0.65f});
                 SceneObject& look = root.scene().create("Look", &root);
-                kit.addSprite(look, k.sprite, kPickupOrder);
+                addLook(look, sprite, kPickupOrder);
                 root.add<MedicineController>()->medSize = tuning->medSize;
                 root.add<PlatformDestroyer>();
             };
@@ -223,10 +239,10 @@ private:
         auto* gen = s_.require("PowerupGenerator").get<PowerupGenerator>();
         for (const PowerupKind& k : kPowerups) {
             Template& t = newTemplate(k.name);
-            t.build = [kit = kit_, k](SceneObject& root) mutable {
-                parkRoot(root, k.tag);
-                kit.addSprite(root, std::string("powerups/") + k.name, kPowerupOrder);
-                kit.addBox(root, {0.7f, 0.7f}, true);
+            t.build = [tag = k.tag, sprite = kit_.sprite(std::string("powerups/") + k.name)](SceneObject& root) {
+                parkRoot(root, tag);
+                addLook(root, sprite, kPowerupOrder);
+                addTrigger(root, {0.7f, 0.7f});
                 root.add<PowerupController>();
                 root.add<PlatformDestroyer>();
             };
@@ -236,7 +252,7 @@ private:
         }
     }
 
-    // ---- the run's counters, top right, and the pause button, top centre (docs/art.md section 10)
+    // ---- the run's counters, top right, and the pause button, top centre (the layout docs/art.md suggests)
     void counters() {
         auto* score = s_.require("InGameScoreManager").get<InGameScoreManager>();
         SceneObject& hud = s_.require("scoreInGame");
