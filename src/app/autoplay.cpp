@@ -39,6 +39,8 @@ constexpr int32_t kActionKeys[kButtons] = {99 /* C */, 120 /* X */, 100 /* D */,
 constexpr int32_t kBackKey = 27;  // Escape
 // Frames a key is held: a release in the very next frame would still be seen on the ground.
 constexpr int kHold = 4;
+// The release frame of a key held until further notice (the ghost's climb).
+constexpr int64_t kHeldOn = std::numeric_limits<int64_t>::max() / 2;
 
 // ---------------------------------------------------------------- the course as the planner sees it
 
@@ -51,6 +53,7 @@ constexpr float kSkin = 0.03f;    // contact tolerance when telling a landing fr
 constexpr float kProbe = 0.11f;   // the ground probe's radius, with the shapes' skin
 constexpr float kHazardPad = 0.06f;  // hazards are given a little room
 constexpr int kImmuneMargin = 4;     // frames of the immune period not counted on
+constexpr float kLaneAheadReach = 10;  // how far before the frontier a platform counts as going on
 
 // A grid over x (1 unit cells) so each simulated frame tests only what is near the character.
 constexpr int kCells = 96;
@@ -134,6 +137,9 @@ struct World {
     float floorThickness = 0.8f;
     float killY = -9.0f;
     float laneCost[3] = {16, 6, 0};
+    // The lowest top among the platforms that reach the last stretch before the frontier: the
+    // lanes that go on (-infinity when none is known).
+    float lowestTopAhead = -1e9f;
 };
 
 int cellOf(const World& w, float x) {
@@ -570,7 +576,12 @@ float costOf(const World& w, const SimState& s, int presses) {
     if (s.dead) return cost + kDeadCost + float(kHorizon - s.deadAt) * 500.0f;
     if (!P.noEnergyLimit && s.energy < 30) cost += (30 - s.energy) * 4.0f;
     const float feet = s.y + P.boxOffset.y - P.halfH;
-    if (s.grounded && s.support >= 0) return cost + w.laneCost[std::clamp(w.solids[s.support].lane, 0, 2)];
+    if (s.grounded && s.support >= 0) {
+        // A lane that ends under lanes that go on: the way up is only at a lane's first platform.
+        const Solid& so = w.solids[s.support];
+        if (so.box.y1 < w.lowestTopAhead - 0.5f && so.box.x1 < w.frontierX - kLaneAheadReach) cost += 1500;
+        return cost + w.laneCost[std::clamp(so.lane, 0, 2)];
+    }
     if (s.grounded) {
         // On the immune floor, which is gone when the immune period ends: safe only over a
         // floor-lane platform.
@@ -584,6 +595,8 @@ float costOf(const World& w, const SimState& s, int presses) {
         return cost + (s.immuneLeft > 60 ? 0.25f : 1.0f) * kPitCost;
     }
     if (feet < w.floorTop - 0.3f) return cost + kPitCost;
+    // Below every lane that goes on past what is built: no way back up.
+    if (feet < w.lowestTopAhead - 0.3f) return cost + 0.25f * kPitCost;
     const bool canJump = s.counter <= 1 && (s.counter <= 0 || s.energy > P.doubleJumpEnergy || P.noEnergyLimit);
     const bool canGlide = !s.chute && (s.energy > s.chuteCost || P.noEnergyLimit);
     return cost + (canJump || canGlide || s.chute ? 8.0f : 40.0f);
@@ -963,6 +976,12 @@ struct AutoPlayer::Brain {
                 default: break;
             }
         }
+        w.lowestTopAhead = -1e9f;
+        float lowest = 1e9f;
+        for (int k = 0; k < w.nSolids; ++k)
+            if (!w.solids[k].fallingNow && w.solids[k].box.x1 > w.frontierX - kLaneAheadReach)
+                lowest = std::min(lowest, w.solids[k].box.y1);
+        if (lowest < 1e8f) w.lowestTopAhead = lowest;
         if (water && water->object().active() && waterBox && waterBox->enabled()) {
             const Box b = worldBox(*waterBox, waterBox->object().get<CircleCollider2D>() != nullptr);
             addHazard(b, HazardKind::Water, 0, true, waterBody, water);
@@ -1025,8 +1044,8 @@ struct AutoPlayer::Brain {
         s.immuneLeft = pc.playerTransFlag ? std::max(0, P.immuneFrames - int(frame - immuneStart) - kImmuneMargin) : 0;
         s.boxOn = pc.box() ? pc.box()->enabled() : true;
         for (int b = 0; b < kButtons; ++b) {
-            s.pressedAt[b] = int16_t(std::max<int64_t>(-100, pressedAt[b] - frame));
-            s.releasedAt[b] = int16_t(std::max<int64_t>(-100, releasedAt[b] - frame));
+            s.pressedAt[b] = int16_t(std::clamp<int64_t>(pressedAt[b] - frame, -100, 30000));
+            s.releasedAt[b] = int16_t(std::clamp<int64_t>(releasedAt[b] - frame, -100, 30000));
         }
         s.support = -1;
         for (int i = 0; i < world.nSolids; ++i)
@@ -1263,9 +1282,15 @@ void AutoPlayer::releaseAllKeys() {
 void AutoPlayer::play() {
     Brain& b = *brain_;
     const int64_t now = scene().time().frameCount;
-    if (player_->ghostFlag || scene().time().timeScale <= 0) {
-        b.planN = 0;  // a ghost flies by itself and reads no keys
+    if (scene().time().timeScale <= 0) return;
+    if (player_->ghostFlag) {
+        flyAsGhost();
         return;
+    }
+    if (b.held[kJump] && b.releasedAt[kJump] == kHeldOn) {  // still held from the ghost's climb
+        scene().input().queueKey(kActionKeys[kJump], false);
+        b.held[kJump] = false;
+        b.releasedAt[kJump] = now;
     }
     b.observe(scene(), *player_, now);
     const SimState start = b.initialState(*player_, now);
@@ -1321,6 +1346,26 @@ void AutoPlayer::play() {
     for (int i = 0; i < b.planN; ++i)
         if (!((s.planDone >> i) & 1)) b.plan[keep++] = b.plan[i];
     b.planN = keep;
+}
+
+// A ghost flies through everything and ignores hazards; holding jump makes it climb. It climbs to the
+// top of its range, from where every lane can be reached once it turns back into a runner.
+void AutoPlayer::flyAsGhost() {
+    Brain& b = *brain_;
+    const int64_t now = scene().time().frameCount;
+    b.planN = 0;
+    const float top = player_->maxForGhost ? player_->maxForGhost->position().y - 0.3f : 1e9f;
+    const bool climb = player_->object().position().y < top;
+    if (climb && b.keyFree(kJump, now)) {
+        scene().input().queueKey(kActionKeys[kJump], true);
+        b.held[kJump] = true;
+        b.pressedAt[kJump] = now;
+        b.releasedAt[kJump] = kHeldOn;
+    } else if (!climb && b.held[kJump] && b.releasedAt[kJump] == kHeldOn) {
+        scene().input().queueKey(kActionKeys[kJump], false);
+        b.held[kJump] = false;
+        b.releasedAt[kJump] = now;
+    }
 }
 
 // ---------------------------------------------------------------- screens between runs

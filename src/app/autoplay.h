@@ -68,6 +68,7 @@ private:
     void keepScore(bool running);
     void endRun();
     void play();
+    void flyAsGhost();
     void takeScreens();
     // The first shown, usable button bound to this handler, or nullptr.
     UiButton* usableButton(const char* handler) const;
