@@ -1,5 +1,6 @@
 // The built-in player: it starts a run by itself, keeps the character alive on the course with the
-// player's own controls, plays the same session for the same seed and allocates nothing per frame.
+// player's own controls, takes the free revive and restarts after a run ends, plays the same session
+// for the same seed and allocates nothing per frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,32 @@ TEST_F(AutoPlay, SurvivesAMinuteOfRunningOverGapsAndHazards) {
     // A minute of running at the starting speed is about 480 units, past many gaps.
     EXPECT_GT(player().object().position().x, 450.0f);
     EXPECT_GT(player().currentHealth, 0.0f);
+}
+
+TEST_F(AutoPlay, TakesTheFreeReviveThenEndsTheRunAndStartsTheNext) {
+    game.seconds(5);
+    ASSERT_TRUE(player().runningSG());
+    const AutoPlayer& ap = autoPlayer();
+    // The first death of a run: the offer opens and its free revive is taken.
+    ASSERT_TRUE(game.set("PlayerController.currentHealth", "0"));
+    game.seconds(4);
+    EXPECT_EQ(ap.deaths, 1);
+    EXPECT_EQ(ap.revives, 1);
+    EXPECT_EQ(ap.runsStarted, 1);
+    EXPECT_TRUE(player().runningSG());
+    game.seconds(7);  // past the revived ghost and the immune period after it
+    const float runSoFar = ap.runSeconds;
+    // The second death has no free revive: the run ends, the end-of-run screen restarts it.
+    ASSERT_TRUE(game.set("PlayerController.currentHealth", "0"));
+    game.seconds(6);
+    EXPECT_EQ(ap.deaths, 2);
+    EXPECT_EQ(ap.revives, 1);
+    EXPECT_EQ(ap.runsEnded, 1);
+    EXPECT_EQ(ap.runsStarted, 2);
+    ASSERT_EQ(ap.endedRunSeconds.size(), 1u);
+    EXPECT_NEAR(ap.endedRunSeconds[0], runSoFar, 0.1f);
+    EXPECT_TRUE(player().runningSG());
+    EXPECT_LT(ap.runSeconds, 5.0f);
 }
 
 TEST(AutoPlaySessions, TheSameSeedPlaysTheSameSession) {
