@@ -1159,6 +1159,7 @@ void AutoPlayer::sceneStart() {
     gameManager_ = s.require("GameManager").get<GameManager>();
     if (SceneObject* o = s.find("RevivalMenu")) revivalMenu_ = o->get<RevivalMenu>();
     if (SceneObject* o = s.find("loadingUI")) loadingUI_ = o;
+    tutorialPlayer_ = s.find("PlayerControllerTut");
     clicks_ = s.service<ClickService>();
 
     Brain& b = *brain_;
@@ -1417,15 +1418,21 @@ void AutoPlayer::takeScreens() {
     }
     offerSince_ = -1;
     static constexpr const char* kDoors[] = {
-        "DeathMenu.restartGame",     // end-of-run screen: run again
-        "ShopRunManager.runBtn",     // boost screen: go
-        "MainMenu.runButton",        // title screen
-        "PauseMenu.resumeGame",      // paused from outside: carry on
-        "TutorialMenu.exitBtn",      // the first-launch tutorial is left at once
-        "TutorialPauseMenu.exitBtn",
+        "DeathMenu.restartGame",      // end-of-run screen: run again
+        "ShopRunManager.runBtn",      // boost screen: go
+        "TutorialPauseMenu.exitBtn",  // the first-launch tutorial is left at once
+        "TutorialMenu.exitBtn",
+        "CustomizeMenu.exitBtn",      // opened once after the first tutorial
+        "MainMenu.runButton",         // title screen
+        "PauseMenu.resumeGame",       // paused from outside: carry on
     };
     for (const char* door : kDoors)
         if (clickButton(door)) return;
+    // The tutorial's run has no exit of its own: its back key pauses it, and the pause screen has one.
+    if (tutorialPlayer_ && tutorialPlayer_->active() && now >= nextEscape_) {
+        tapKey(kBackKey);
+        nextEscape_ = now + 90;
+    }
 }
 
 // ---------------------------------------------------------------- dump

@@ -83,6 +83,7 @@ private:
     GameManager* gameManager_ = nullptr;
     RevivalMenu* revivalMenu_ = nullptr;
     SceneObject* loadingUI_ = nullptr;
+    SceneObject* tutorialPlayer_ = nullptr;
     ClickService* clicks_ = nullptr;
     std::string clickRefusal_;
 
