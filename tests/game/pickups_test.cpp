@@ -18,6 +18,7 @@
 #include "course/taffy_controller.h"
 #include "course/taffy_generator.h"
 #include "pickup_fixture.h"
+#include "support/alloc_counter.h"
 #include "platform/audio.h"
 #include "platform/particle_emitter.h"
 #include "platform/ui_text.h"
@@ -574,6 +575,37 @@ TEST_F(Pickups, ThePauseButtonGoesBackFromTheCountdownOnlyAfterItsFirstHalfUnit)
         EXPECT_EQ(score().pauseBtn->shownSelf(), !c.back);
         EXPECT_FALSE(player().runningSG());
     }
+}
+
+TEST_F(Pickups, SteadyCollectingAllocatesNothing) {
+    standing();
+    player().magnetFlagSG(true);
+    // Everything the loop needs is looked up before it (finding by name makes strings).
+    CoinGenerator& coinGen = coins();
+    CandyGenerator& candyGen = candy();
+    TaffyGenerator& taffyGen = taffy();
+    MissionManager& reports = missions();
+    InGameScoreManager& counters = score();
+    const Vec3 at = nearCharacter(0.2f);
+    auto cycle = [&] {
+        for (int i = 0; i < 6; ++i) {
+            reports.reports.clear();
+            coinGen.GenerateCoins(at + Vec3{2.0f + 0.3f * float(i), 0, 0});  // the magnet brings them in
+            candyGen.GenerateCandy(at, false);
+            taffyGen.GenerateTaffy(at);
+            game.frames(30);
+            clearCourse();
+        }
+    };
+    cycle();  // the pools, the effects, the counters' texts and the sound log settle
+    cycle();
+    game.dumpJson();
+    const float coinsBefore = counters.coinCountSG();
+    test::AllocCounter allocs;
+    cycle();
+    const size_t made = allocs.count();
+    EXPECT_EQ(made, 0u);
+    EXPECT_FLOAT_EQ(counters.coinCountSG(), coinsBefore + 6 * 4 * 2) << "every coin came in and paid";
 }
 
 }  // namespace
