@@ -60,6 +60,12 @@ std::string parseReason(const std::string& what) {
     return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+// The JSON library's message without its "[json.exception...] " tag.
+std::string withoutLibraryTag(const std::string& what) {
+    auto close = what.find("] ");
+    return !what.empty() && what.front() == '[' && close != std::string::npos ? what.substr(close + 2) : what;
+}
+
 // Parses one file, refusing a key given twice in one object (the JSON library keeps the last).
 ordered_json parseFile(const fs::path& path, const std::string& file) {
     std::ifstream in(path, std::ios::binary);
@@ -100,6 +106,9 @@ ordered_json parseFile(const fs::path& path, const std::string& file) {
         doc = ordered_json::parse(text, track);
     } catch (const ordered_json::parse_error& e) {
         throw SceneDataError(location(file, text, e.byte) + ": malformed JSON: " + parseReason(e.what()));
+    } catch (const ordered_json::exception& e) {
+        // A number too large for a double (1e400) is refused by the library as out of range.
+        throw SceneDataError(file + ": malformed JSON: " + withoutLibraryTag(e.what()));
     }
     if (!duplicate.empty()) throw SceneDataError(file + ": " + duplicate + ": given twice");
     return doc;
