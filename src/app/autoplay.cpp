@@ -137,13 +137,16 @@ struct World {
     float floorThickness = 0.8f;
     float killY = -9.0f;
     float laneCost[3] = {16, 6, 0};
+    float pickupWorth = 0;  // what every pickup in view is worth together
     // The lowest top among the platforms that reach the last stretch before the frontier: the
     // lanes that go on (-infinity when none is known).
     float lowestTopAhead = -1e9f;
 };
 
 int cellOf(const World& w, float x) {
-    const int c = int(std::floor(x - w.gridX0));
+    // Truncation equals flooring for every x at or right of the grid; anything left of it lands in
+    // cell 0 either way.
+    const int c = int(x - w.gridX0);
     return std::clamp(c, 0, kCells - 1);
 }
 
@@ -165,6 +168,7 @@ struct SimState {
     uint64_t hazOverlap = 0, hazHit = 0;
     uint64_t picked[2] = {0, 0};
     float hitCost = 0, value = 0, spent = 0, landCost = 0;
+    bool pruned = false;
 
     bool keyFree(int b) const { return releasedAt[b] < frame; }
 };
@@ -185,12 +189,21 @@ public:
 
     // Decides and steps until frame `end`, death, or the edge of what is built. Each state
     // after a step (before that frame's decision) goes to `out` when given.
-    void run(SimState& s, int end, const Press* plan, int n, SimState* out = nullptr) const {
+    // A run stops early (and `pruned` is set) once what it has cost can no longer come under
+    // `bound`: hits, awkward landings and spent energy only add up, and the pickups still ahead
+    // can take off at most their worth.
+    void run(SimState& s, int end, const Press* plan, int n, SimState* out = nullptr,
+             float bound = std::numeric_limits<float>::infinity()) const {
+        const float limit = bound + w_.pickupWorth;
         while (s.frame < end && !s.dead) {
             decide(s, plan, n);
             step(s);
             if (out) out[s.frame] = s;
             if (s.x > w_.frontierX) break;
+            if (s.hitCost + s.landCost + 2.0f * s.spent > limit) {
+                s.pruned = true;
+                break;
+            }
         }
     }
 
@@ -914,6 +927,7 @@ struct AutoPlayer::Brain {
         readParams(pc, frame);
         const Vec3 p = pc.object().position();
         w.nSolids = w.nHazards = w.nPickups = w.nMovers = 0;
+        w.pickupWorth = 0;
         w.gridX0 = std::floor(p.x) - 4.0f;
         for (Cell& c : w.cells) c.nSolids = c.nHazards = c.nPickups = 0;
         w.frontierX = generationPoint ? generationPoint->position().x : p.x + 20;
@@ -969,6 +983,7 @@ struct AutoPlayer::Brain {
                     if (e.pickupKind == 2) value = 3 + 0.3f * missingEnergy;
                     w.pickups[w.nPickups].box = b;
                     w.pickups[w.nPickups].value = value;
+                    w.pickupWorth += std::max(0.0f, value);
                     addToCells(b, w.nPickups, 2);
                     ++w.nPickups;
                     break;
@@ -1074,11 +1089,11 @@ struct AutoPlayer::Brain {
         return costOf(world, s, 0);
     }
 
-    float simulate(int from, const Press* ps, int n) const {
+    float simulate(int from, const Press* ps, int n, float bound = std::numeric_limits<float>::infinity()) const {
         Simulator sim(world);
         SimState s = prefix[from];
-        sim.run(s, kHorizon, ps, n);
-        return costOf(world, s, n);
+        sim.run(s, kHorizon, ps, n, nullptr, bound);
+        return s.pruned ? std::numeric_limits<float>::infinity() : costOf(world, s, n);
     }
 
     // The plan being carried out, simulated again from now.
@@ -1129,7 +1144,7 @@ struct AutoPlayer::Brain {
                 if (!usable(tp, s, w)) continue;
                 Press ps[4];
                 for (int i = 0; i < tp.n; ++i) ps[i] = {tp.p[i].btn, int16_t(tp.p[i].at + w)};
-                const float c = simulate(w, ps, tp.n);
+                const float c = simulate(w, ps, tp.n, bestCost);
                 if (c < bestCost - 0.01f) {
                     bestCost = c;
                     bestN = tp.n;
