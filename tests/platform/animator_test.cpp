@@ -384,7 +384,7 @@ TEST_F(PlayerAnimatorTest, DeathClosesTheEyesAndTheGhostShowsOnTheRootOnly) {
     EXPECT_EQ(rig.ghostLook->sprite, SpriteId(-1));
     animator->play("ghost02");
     frames(30);
-    EXPECT_EQ(rig.ghostLook->sprite, art.require("character/ghost"));
+    EXPECT_EQ(rig.ghostLook->sprite, art.require("effects/ghost_2")) << "ghost look 2";
     EXPECT_EQ(rig.body->localScale(), (Vec2{0, 0}));
     EXPECT_NEAR(root.localPosition().y, 0.05f, 0.005f) << "floating half a second in";
     animator->play("idle");
