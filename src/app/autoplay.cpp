@@ -1204,7 +1204,7 @@ void AutoPlayer::afterUpdate() {
 // ---------------------------------------------------------------- keeping score
 
 void AutoPlayer::keepScore(bool running) {
-    const float dt = scene().time().deltaTime;
+    const double dt = scene().time().deltaTime;
     const bool dead = player_->spikeDeath;
     if (running && !wasRunning_) {
         if (!inRun_) {
@@ -1231,7 +1231,7 @@ void AutoPlayer::keepScore(bool running) {
         if (!fellThisLife_ && player_->object().position().y < b.world.floorTop - 2.5f) {
             fellThisLife_ = true;
             ++courseFalls;
-            fallRunSeconds.push_back(runSeconds);
+            fallRunSeconds.push_back(float(runSeconds));
         }
     }
     if (dead && !wasDead_ && inRun_) {
@@ -1255,7 +1255,7 @@ void AutoPlayer::endRun() {
     if (!inRun_) return;
     inRun_ = false;
     ++runsEnded;
-    endedRunSeconds.push_back(runSeconds);
+    endedRunSeconds.push_back(float(runSeconds));
 }
 
 // ---------------------------------------------------------------- keys

@@ -44,10 +44,10 @@ public:
     // has killed it yet.
     int courseFalls = 0;
     // Seconds of running (game time while the run is on) in the current run, over all its lives.
-    float runSeconds = 0;
+    double runSeconds = 0;
     // Seconds of running since the current life began (run start or revive).
-    float lifeSeconds = 0;
-    float longestRunSeconds = 0;
+    double lifeSeconds = 0;
+    double longestRunSeconds = 0;
     // The running seconds of every run that has ended: at the death that was not revived, or
     // when the run was closed another way.
     std::vector<float> endedRunSeconds;

@@ -86,7 +86,7 @@ TEST_F(AutoPlay, TakesTheFreeReviveThenEndsTheRunAndStartsTheNext) {
     EXPECT_EQ(ap.runsStarted, 1);
     EXPECT_TRUE(player().runningSG());
     game.seconds(7);  // past the revived ghost and the immune period after it
-    const float runSoFar = ap.runSeconds;
+    const double runSoFar = ap.runSeconds;
     // The second death has no free revive: the run ends, the end-of-run screen restarts it.
     ASSERT_TRUE(game.set("PlayerController.currentHealth", "0"));
     game.seconds(6);
