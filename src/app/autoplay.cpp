@@ -1,11 +1,10 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/energy_manager.h"
 #include "core/game_manager.h"
@@ -677,7 +676,6 @@ struct AutoPlayer::Brain {
     std::vector<Entry> entries;
 
     const SceneObject* generationPoint = nullptr;
-    const SceneObject* deathFloor = nullptr;
     const Collider2D* deathFloorBox = nullptr;
     const Collider2D* starter = nullptr;
     const BoxCollider2D* immuneBox = nullptr;
@@ -1003,13 +1001,13 @@ struct AutoPlayer::Brain {
         }
     }
 
-    // A hit that would take the last health is a death.
+    // What a hit costs a plan; one that would take the last health costs half a death.
     static float hitCost(float damage, const PlayerController& pc) {
         if (damage >= pc.currentHealth) return kDeadCost * 0.5f;
         return 5000.0f + 150.0f * std::max(0.0f, damage);
     }
 
-    // ---- touches of hazards as they happen (the game may not hurt yet; this counts what would)
+    // ---- touches of hazards as they happen, counted by the player itself whatever the hit does
 
     const void* touching[2][8] = {};
     int nTouching[2] = {0, 0};
