@@ -62,8 +62,9 @@ constexpr float kPlayerStartX = -6.0f;
 // The character's box: feet 0.7 below its centre.
 constexpr Vec2 kPlayerBox{0.8f, 1.4f};
 constexpr float kPlayerStartY = kLaneY[0] + kPlatformThickness / 2 + kPlayerBox.y / 2 + 0.02f;
-constexpr float kCameraOrthoSize = 5.4f;  // 10.8 units of height: 100 px per unit on a 1080-px screen
-constexpr Vec3 kCameraStart{kPlayerStartX + 7.0f, 0.6f, -10};
+// 12 units of height: room for the second lane and a jump from it below the HUD's bars.
+constexpr float kCameraOrthoSize = 6.0f;
+constexpr Vec3 kCameraStart{kPlayerStartX + 7.0f, 1.4f, -10};
 constexpr float kGenerationAhead = 15.0f;   // the generation point, from the camera
 constexpr float kDestructionBehind = -17.0f;
 constexpr float kDeathFloorY = -10.0f;
@@ -196,7 +197,8 @@ private:
         countDetector_ = &s_.create("PlatformCountDetector");
         countDetector_->setPosition({kPlayerStartX, 0, 0});
         ceiling_ = &s_.create("maxCameraTransform");
-        ceiling_->setPosition({0, kLaneY[2] + 4.0f, 0});
+        // Above the second lane the camera follows every step, so jumps from it stay in view.
+        ceiling_->setPosition({0, kLaneY[2] + 1.5f, 0});
     }
 
     // Six layers of scenery, far to near, each three 24-unit pieces that tile. A piece's object
