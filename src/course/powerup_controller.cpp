@@ -14,17 +14,28 @@ namespace {
 struct Kind {
     const char* tag;
     size_t timeIndex;
-    void (PlayerController::*activate)(float);
     int mission;
 };
 constexpr Kind kKinds[] = {
-    {"magnetPo", 0, &PlayerController::activeMagnet, 18},          // collectmagnet
-    {"shieldPo", 1, &PlayerController::activeShield, 19},          // collectshield
-    {"ghostPo", 2, &PlayerController::activeGhost, 20},            // collectghost
-    {"nomanaPo", 3, &PlayerController::activeNomana, 22},          // collectnomana
-    {"doublecoinPo", 4, &PlayerController::activeDoublecoin, 21},  // collectDoublecoin
-    {"sweetcandyPo", 5, &PlayerController::activeSweetcandy, 23},  // collectsweetcandy
+    {"magnetPo", 0, 18},      // collectmagnet
+    {"shieldPo", 1, 19},      // collectshield
+    {"ghostPo", 2, 20},       // collectghost
+    {"nomanaPo", 3, 22},      // collectnomana
+    {"doublecoinPo", 4, 21},  // collectDoublecoin
+    {"sweetcandyPo", 5, 23},  // collectsweetcandy
 };
+
+void activate(PlayerController& p, size_t kind, float seconds) {
+    switch (kind) {
+        case 0: p.activeMagnet(seconds); break;
+        case 1: p.activeShield(seconds); break;
+        case 2: p.activeGhost(seconds); break;
+        case 3: p.activeNomana(seconds); break;
+        case 4: p.activeDoublecoin(seconds); break;
+        case 5: p.activeSweetcandy(seconds); break;
+        default: break;
+    }
+}
 // How long a kind lasts: the duration the powerup shop sells (its `powerupTimes`, whole seconds).
 // A shop without durations of its own gives every kind the starting duration.
 constexpr float kStartingDuration = 10;
@@ -54,7 +65,7 @@ void PowerupController::onTriggerEnter(Collider2D& other) {
     if (!playerController->runningSG()) return;
     for (const Kind& k : kKinds) {
         if (object().tag != k.tag) continue;
-        (playerController->*k.activate)(durationOf(k.timeIndex));
+        activate(*playerController, k.timeIndex, durationOf(k.timeIndex));
         missionManager->doOneMission(k.mission);
         object().hide();
         return;
