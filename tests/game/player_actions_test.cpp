@@ -215,7 +215,7 @@ TEST_F(PlayerActions, ParachuteCostsOncePerStayInTheAirAndGlides) {
     EXPECT_NEAR(body().velocity().y, -player().parachuteForceSG(), 0.2f) << "glides at the sink speed";
     EXPECT_FLOAT_EQ(body().velocity().x, player().moveSpeed);
     // Glide down onto the starting platform.
-    player().object().setPosition({-8, player().playerControllerStart.y + 0.4f, 0});
+    player().object().setPosition({player().playerControllerStart.x - 2, player().playerControllerStart.y + 0.4f, 0});
     untilGrounded(3);
     game.frames(1);
     EXPECT_FALSE(player().parachuteFlag) << "landing closes it";

@@ -58,7 +58,8 @@ namespace {
 // Platform centres of the three lanes; a platform is 0.8 thick, so its top is 0.4 higher.
 constexpr float kLaneY[3] = {-3.4f, 0.1f, 3.6f};
 constexpr float kPlatformThickness = 0.8f;
-constexpr float kPlayerStartX = -6.0f;
+// The run starts at x 0, so the distance run (x times the meters per unit) starts at 0 m.
+constexpr float kPlayerStartX = 0.0f;
 // The character's box: feet 0.7 below its centre.
 constexpr Vec2 kPlayerBox{0.8f, 1.4f};
 constexpr float kPlayerStartY = kLaneY[0] + kPlatformThickness / 2 + kPlayerBox.y / 2 + 0.02f;
