@@ -16,6 +16,12 @@ public:
     virtual ~SpriteTextures() = default;
     // The sprite's texture (rasterised on first use and cached); nullptr if it cannot be drawn.
     virtual SDL_Texture* texture(SpriteId id) = 0;
+    // The same, for drawing at about this pixel size: a texture of that size where one is kept.
+    virtual SDL_Texture* texture(SpriteId id, int pixelWidth, int pixelHeight) {
+        (void)pixelWidth;
+        (void)pixelHeight;
+        return texture(id);
+    }
 };
 
 // Drawn after every camera, in increasing order; the target is the whole window in pixels.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/art_library.h"
 #include "platform/camera.h"
@@ -37,13 +38,102 @@ SDL_Surface* tinted(SDL_Surface* surface, Color tint) {
     SDL_UnlockSurface(rgba);
     return rgba;
 }
+
 // The pixel layout of the picture (8-bit alpha, red, green, blue): copies from textures of the
-// same layout take the software renderer's fastest blending loops.
+// same layout take the fastest blending loops.
 SDL_Surface* inDrawingFormat(SDL_Surface* surface) {
     if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
     return converted;
+}
+
+// ---- the software compositor's pixel loops
+//
+// Sprites are kept as premultiplied 0xAARRGGBB; the picture is 0x..RRGGBB. A pixel over the
+// picture: d = s + d * (255 - alpha of s) / 255, each channel. A colour multiplies each channel of
+// the premultiplied pixel (the colour's own channels times its alpha, and its alpha). x / 255 is
+// taken as (x + 128 + ((x + 128) >> 8)) >> 8, exact for every product of two bytes.
+
+uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+uint32_t over(uint32_t s, uint32_t d) {
+    const uint32_t ia = 255 - (s >> 24);
+    const uint32_t rb = (d & 0xFF00FF) * ia + 0x800080;
+    const uint32_t g = (d & 0x00FF00) * ia + 0x008000;
+    return (s & 0xFFFFFF) + ((((rb >> 8) & 0xFF00FF) + rb) >> 8 & 0xFF00FF) + ((((g >> 8) & 0x00FF00) + g) >> 8 & 0x00FF00);
+}
+
+uint32_t tintPixel(uint32_t s, const uint16_t* k) {
+    return div255((s & 0xFF) * k[0]) | div255((s >> 8 & 0xFF) * k[1]) << 8 | div255((s >> 16 & 0xFF) * k[2]) << 16 |
+           div255((s >> 24) * k[3]) << 24;
+}
+
+#if defined(__GNUC__)
+// Four pixels at a time with the compiler's vector types, in 16-bit lanes (SSE2 on x86-64, NEON
+// on ARM): widening, the alpha of each pixel spread over its lanes, and narrowing are plain
+// interleaves and word shuffles there.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Words8 = uint16_t __attribute__((vector_size(16)));
+
+#if defined(__clang__)
+#define LM_SHUFFLE2(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#define LM_SHUFFLE1(a, ...) __builtin_shufflevector(a, a, __VA_ARGS__)
+#else
+#define LM_SHUFFLE2(a, b, ...) __builtin_shuffle(a, b, Bytes16{__VA_ARGS__})
+#define LM_SHUFFLE1(a, ...) __builtin_shuffle(a, Words8{__VA_ARGS__})
+#endif
+
+Words8 divide255(Words8 x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+Words8 lowHalf(Bytes16 v) {
+    return (Words8)LM_SHUFFLE2(v, Bytes16{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+}
+Words8 highHalf(Bytes16 v) {
+    return (Words8)LM_SHUFFLE2(v, Bytes16{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+Bytes16 narrow(Words8 lo, Words8 hi) {
+    return LM_SHUFFLE2((Bytes16)lo, (Bytes16)hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+}
+// Two premultiplied pixels s over two pixels d.
+Words8 overPair(Words8 d, Words8 s) { return divide255(d * (255 - LM_SHUFFLE1(s, 3, 3, 3, 3, 7, 7, 7, 7))) + s; }
+
+// d = s * factors (when tinted) over d, for n pixels; the factors of blue, green, red, alpha.
+template <bool kTinted>
+void blendSpan(uint32_t* d, const uint32_t* s, int n, const uint16_t* factors) {
+    const Words8 k{factors[0], factors[1], factors[2], factors[3], factors[0], factors[1], factors[2], factors[3]};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Bytes16 sv, dv;
+        std::memcpy(&sv, s + i, 16);
+        std::memcpy(&dv, d + i, 16);
+        Words8 lo = lowHalf(sv), hi = highHalf(sv);
+        if (kTinted) {
+            lo = divide255(lo * k);
+            hi = divide255(hi * k);
+        }
+        const Bytes16 out = narrow(overPair(lowHalf(dv), lo), overPair(highHalf(dv), hi));
+        std::memcpy(d + i, &out, 16);
+    }
+    for (; i < n; ++i) d[i] = over(kTinted ? tintPixel(s[i], factors) : s[i], d[i]);
+}
+#undef LM_SHUFFLE1
+#undef LM_SHUFFLE2
+#else
+template <bool kTinted>
+void blendSpan(uint32_t* d, const uint32_t* s, int n, const uint16_t* factors) {
+    for (int i = 0; i < n; ++i) d[i] = over(kTinted ? tintPixel(s[i], factors) : s[i], d[i]);
+}
+#endif
+
+// Mixes two premultiplied pixels, f of 256 parts of b: two channels at a time in 16-bit slots.
+uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 256 - f;
+    const uint32_t rb = ((a & 0xFF00FF) * g + (b & 0xFF00FF) * f) >> 8 & 0xFF00FF;
+    const uint32_t ag = ((a >> 8 & 0xFF00FF) * g + (b >> 8 & 0xFF00FF) * f) & 0xFF00FF00;
+    return rb | ag;
 }
 }  // namespace
 
@@ -78,6 +168,8 @@ Renderer::Renderer(const ArtLibrary& art) : art_(art) {
     items_.items().reserve(1024);
     order_.reserve(1024);
     cameras_.reserve(4);
+    variants_.reserve(kMaxVariants);
+    candidates_.reserve(kMaxCandidates);
     overlays_.reserve(16);
     overlayOrder_.reserve(16);
 }
@@ -107,13 +199,20 @@ void Renderer::dropTextures() {
     for (auto& e : entries_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     entries_.clear();
+    for (auto& v : variants_)
+        if (v.entry.texture) SDL_DestroyTexture(v.entry.texture);
+    variants_.clear();
+    candidates_.clear();
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
+    pictureW_ = pictureH_ = 0;
 }
 
 void Renderer::updateRasterScale(int outputHeight) {
     if (software_ && !cameras_.empty()) {
-        // A software target copies a texture drawn at its own pixel size several times faster
-        // than one it must scale: rasterise at the size the world camera shows (the camera with
-        // the closest view, when there are several).
+        // The software compositor copies a sprite drawn at its own pixel size many times faster
+        // than one it must resample: rasterise at the size the world camera shows (the camera
+        // with the closest view, when there are several).
         float ortho = 0;
         for (const Camera* c : cameras_)
             if (c->orthoSize > 0 && (ortho == 0 || c->orthoSize < ortho)) ortho = c->orthoSize;
@@ -143,12 +242,13 @@ void Renderer::removeOverlay(Overlay* overlay) {
     overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), overlay), overlays_.end());
 }
 
-Renderer::Entry* Renderer::entry(SpriteId id) {
+Renderer::Entry* Renderer::slot(SpriteId id) {
     if (!target_ || id < 0 || size_t(id) >= art_.size()) return nullptr;
     if (entries_.size() < art_.size()) entries_.resize(art_.size());
-    Entry& e = entries_[size_t(id)];
-    if (e.texture || e.failed) return &e;
+    return &entries_[size_t(id)];
+}
 
+void Renderer::rasterSize(SpriteId id, int& w, int& h) const {
     const SpriteInfo& info = art_.info(id);
     float scale = rasterScale_;
     // A sprite larger than the renderer's biggest texture (the long starting platform on a dense
@@ -156,10 +256,14 @@ Renderer::Entry* Renderer::entry(SpriteId id) {
     const float pxW = info.sizeUnits.x * ArtLibrary::kPixelsPerUnit, pxH = info.sizeUnits.y * ArtLibrary::kPixelsPerUnit;
     if (maxTextureW_ > 0 && pxW * scale > float(maxTextureW_)) scale = float(maxTextureW_) / pxW;
     if (maxTextureH_ > 0 && pxH * scale > float(maxTextureH_)) scale = float(maxTextureH_) / pxH;
-    int w = std::max(1, int(std::floor(pxW * scale + 0.999f)));
-    int h = std::max(1, int(std::floor(pxH * scale + 0.999f)));
+    w = std::max(1, int(std::floor(pxW * scale + 0.999f)));
+    h = std::max(1, int(std::floor(pxH * scale + 0.999f)));
     if (maxTextureW_ > 0) w = std::min(w, maxTextureW_);
     if (maxTextureH_ > 0) h = std::min(h, maxTextureH_);
+}
+
+SDL_Surface* Renderer::rasterise(SpriteId id, int w, int h) const {
+    const SpriteInfo& info = art_.info(id);
     SDL_Surface* surface = nullptr;
     if (SDL_RWops* rw = SDL_RWFromFile(info.file.string().c_str(), "rb")) {
         surface = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -167,26 +271,120 @@ Renderer::Entry* Renderer::entry(SpriteId id) {
     }
     if (surface && info.tint != Color::white()) surface = tinted(surface, info.tint);
     if (surface) surface = inDrawingFormat(surface);
-    if (surface) {
-        e.texture = SDL_CreateTextureFromSurface(target_, surface);
-        e.width = surface->w;
-        e.height = surface->h;
-        measureCoverage(surface, e);
-        SDL_FreeSurface(surface);
-    }
-    if (!e.texture) {
-        e.failed = true;
-        std::fprintf(stderr, "lollimere: cannot draw art file %s: %s\n", info.file.string().c_str(), SDL_GetError());
-        return &e;
-    }
+    if (!surface) std::fprintf(stderr, "lollimere: cannot draw art file %s: %s\n", info.file.string().c_str(), SDL_GetError());
+    return surface;
+}
+
+bool Renderer::makeTexture(Entry& e, SpriteId id, int w, int h) {
+    SDL_Surface* surface = rasterise(id, w, h);
+    if (!surface) return false;
+    e.texture = SDL_CreateTextureFromSurface(target_, surface);
+    e.width = surface->w;
+    e.height = surface->h;
+    measureCoverage(surface, e);
+    SDL_FreeSurface(surface);
+    if (!e.texture) return false;
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-    return &e;
+    return true;
+}
+
+Renderer::Entry* Renderer::entry(SpriteId id) {
+    Entry* e = slot(id);
+    if (!e || e->texture || e->failed) return e;
+    int w = 0, h = 0;
+    rasterSize(id, w, h);
+    if (!makeTexture(*e, id, w, h)) e->failed = true;
+    return e;
+}
+
+Renderer::Entry* Renderer::compositorEntry(SpriteId id) {
+    Entry* e = slot(id);
+    if (!e || !e->pixels.empty() || e->pixelsFailed) return e;
+    int w = 0, h = 0;
+    rasterSize(id, w, h);
+    SDL_Surface* s = rasterise(id, w, h);
+    if (!s) {
+        e->pixelsFailed = true;
+        return e;
+    }
+    e->width = s->w;
+    e->height = s->h;
+    measureCoverage(s, *e);
+    e->pixels.resize(size_t(s->w) * size_t(s->h));
+    e->spans.resize(size_t(s->h));
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch);
+        uint32_t* out = e->pixels.data() + size_t(y) * size_t(s->w);
+        Span span{s->w, 0, true};
+        for (int x = 0; x < s->w; ++x) {
+            const uint32_t p = row[x], a = p >> 24;
+            out[x] = a << 24 | div255((p >> 16 & 0xFF) * a) << 16 | div255((p >> 8 & 0xFF) * a) << 8 | div255((p & 0xFF) * a);
+            if (a) {
+                span.first = std::min(span.first, x);
+                span.end = x + 1;
+            }
+        }
+        for (int x = span.first; x < span.end; ++x) span.opaque = span.opaque && row[x] >> 24 == 0xFF;
+        e->spans[size_t(y)] = span;
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return e;
+}
+
+Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
+    if (!software_ || w <= 0 || h <= 0) return nullptr;
+    for (Variant& v : variants_)
+        if (v.sprite == id && v.w == w && v.h == h) {
+            v.lastUsed = frame_;
+            return v.entry.texture ? &v.entry : nullptr;
+        }
+    // Not made yet: count the rendered frames in a row that drew the sprite at this size.
+    Candidate* c = nullptr;
+    for (Candidate& k : candidates_)
+        if (k.sprite == id && k.w == w && k.h == h) c = &k;
+    if (!c) {
+        if (candidates_.size() < kMaxCandidates) {
+            candidates_.push_back({});
+            c = &candidates_.back();
+        } else {
+            c = &*std::min_element(candidates_.begin(), candidates_.end(),
+                                   [](const Candidate& a, const Candidate& b) { return a.lastSeen < b.lastSeen; });
+        }
+        *c = {id, w, h, 0, 0};
+    }
+    if (c->lastSeen != frame_) c->frames = c->lastSeen + 1 == frame_ ? c->frames + 1 : 1;
+    c->lastSeen = frame_;
+    // Rasterising takes a while: one copy a frame, once the size has held for a while.
+    if (c->frames < kSteadyFrames || madeVariantIn_ == frame_) return nullptr;
+    madeVariantIn_ = frame_;
+    Variant* v = nullptr;
+    if (variants_.size() < kMaxVariants) {
+        variants_.push_back({});
+        v = &variants_.back();
+    } else {
+        v = &*std::min_element(variants_.begin(), variants_.end(),
+                               [](const Variant& a, const Variant& b) { return a.lastUsed < b.lastUsed; });
+        if (v->entry.texture) SDL_DestroyTexture(v->entry.texture);
+    }
+    *v = {id, w, h, {}, frame_};
+    makeTexture(v->entry, id, w, h);
+    return v->entry.texture ? &v->entry : nullptr;
 }
 
 SDL_Texture* Renderer::texture(SpriteId id) {
     Entry* e = entry(id);
     return e ? e->texture : nullptr;
+}
+
+SDL_Texture* Renderer::texture(SpriteId id, int pixelWidth, int pixelHeight) {
+    Entry* e = entry(id);
+    if (!e || !e->texture) return nullptr;
+    if (std::abs(e->width - pixelWidth) <= 1 && std::abs(e->height - pixelHeight) <= 1) return e->texture;
+    Entry* v = variant(id, pixelWidth, pixelHeight);
+    return v ? v->texture : e->texture;
 }
 
 size_t Renderer::prepareTextures(SpriteId first, size_t count) {
@@ -220,6 +418,7 @@ void Renderer::collect(Scene& scene) {
 
 void Renderer::renderFrame(Scene& scene) {
     stats_ = {};
+    ++frame_;
     if (!target_) return;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(target_, &outW, &outH);
@@ -234,17 +433,18 @@ void Renderer::renderFrame(Scene& scene) {
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
     Color bg = cameras_.empty() ? Color{0, 0, 0, 1} : cameras_.front()->background;
-    SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-    SDL_RenderClear(target_);
-
-    if (!cameras_.empty()) {
-        collect(scene);
-        stats_.items = items_.items().size();
-        for (Camera* cam : cameras_) {
-            cam->aspect = float(outW) / float(outH);
-            drawThrough(*cam, outW, outH);
+    if (cameras_.empty() || !(software_ && composite(scene, bg, outW, outH))) {
+        SDL_SetRenderDrawColor(target_, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+        SDL_RenderClear(target_);
+        if (!cameras_.empty()) {
+            collect(scene);
+            stats_.items = items_.items().size();
+            for (Camera* cam : cameras_) {
+                cam->aspect = float(outW) / float(outH);
+                drawThrough(*cam, outW, outH);
+            }
+            stats_.cameras = cameras_.size();
         }
-        stats_.cameras = cameras_.size();
     }
 
     overlayOrder_.assign(overlays_.begin(), overlays_.end());
@@ -257,50 +457,53 @@ void Renderer::renderFrame(Scene& scene) {
     stats_.overlays = overlayOrder_.size();
 }
 
-void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
-    if (!(cam.orthoSize > 0)) return;
+// Where a draw item lands on the screen through a camera, or false when it is not drawn.
+bool Renderer::place(const DrawItem& d, const Camera& cam, int outW, int outH, Placement& p) const {
+    if (d.sprite < 0 || size_t(d.sprite) >= art_.size() || d.color.a <= 0 || d.fillX <= 0) return false;
     const Vec2 centre = cam.object().position().xy() + cam.shakeOffset;
     const float ppu = float(outH) / (2.0f * cam.orthoSize);  // screen pixels per world unit
-    const float halfW = 0.5f * float(outW), halfH = 0.5f * float(outH);
-    const auto& items = items_.items();
+    const Vec2 size = art_.info(d.sprite).sizeUnits;
+    p.w = size.x * std::fabs(d.scale.x) * ppu;  // the whole sprite, before the fill
+    p.h = size.y * std::fabs(d.scale.y) * ppu;
+    if (p.w <= 0 || p.h <= 0) return false;
+    p.x = 0.5f * float(outW) + (d.position.x - centre.x) * ppu;
+    p.y = 0.5f * float(outH) - (d.position.y - centre.y) * ppu;
+    // Rough visibility: the circle around the sprite against the screen.
+    const float radius = 0.5f * std::sqrt(p.w * p.w + p.h * p.h);
+    if (p.x + radius < 0 || p.x - radius > float(outW) || p.y + radius < 0 || p.y - radius > float(outH)) return false;
+    p.fill = std::min(1.0f, d.fillX);
+    p.mirrorX = d.scale.x < 0;
+    p.mirrorY = d.scale.y < 0;
+    return true;
+}
 
+void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
+    if (!(cam.orthoSize > 0)) return;
+    const auto& items = items_.items();
     for (uint32_t index : order_) {
         const DrawItem& d = items[index];
-        if (d.sprite < 0 || size_t(d.sprite) >= art_.size() || d.color.a <= 0 || d.fillX <= 0) continue;
-        const Vec2 size = art_.info(d.sprite).sizeUnits;
-        const float w = size.x * std::fabs(d.scale.x) * ppu;  // the whole sprite, before the fill
-        const float h = size.y * std::fabs(d.scale.y) * ppu;
-        if (w <= 0 || h <= 0) continue;
-        const float sx = halfW + (d.position.x - centre.x) * ppu;
-        const float sy = halfH - (d.position.y - centre.y) * ppu;
-        // Rough visibility: the circle around the sprite against the screen.
-        const float radius = 0.5f * std::sqrt(w * w + h * h);
-        if (sx + radius < 0 || sx - radius > float(outW) || sy + radius < 0 || sy - radius > float(outH)) continue;
-
+        Placement p;
+        if (!place(d, cam, outW, outH, p)) continue;
         Entry* e = entry(d.sprite);
         if (!e || !e->texture) continue;
-        const float fill = std::min(1.0f, d.fillX);
-        const bool mirrorX = d.scale.x < 0, mirrorY = d.scale.y < 0;
-        SDL_Rect src{0, 0, std::max(1, int(std::lround(float(e->width) * fill))), e->height};
-        const float fw = w * fill;
+        const float w = p.w, h = p.h;
+        SDL_Rect src{0, 0, std::max(1, int(std::lround(float(e->width) * p.fill))), e->height};
+        const float fw = w * p.fill;
         // The filled part starts at the sprite's own left edge, which a mirrored sprite shows on the right.
-        SDL_FRect dst{mirrorX ? sx + 0.5f * w - fw : sx - 0.5f * w, sy - 0.5f * h, fw, h};
-        SDL_FPoint pivot{mirrorX ? fw - 0.5f * w : 0.5f * w, 0.5f * h};
-        int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+        SDL_FRect dst{p.mirrorX ? p.x + 0.5f * w - fw : p.x - 0.5f * w, p.y - 0.5f * h, fw, h};
+        SDL_FPoint pivot{p.mirrorX ? fw - 0.5f * w : 0.5f * w, 0.5f * h};
+        int flip = (p.mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (p.mirrorY ? SDL_FLIP_VERTICAL : 0);
 
         const uint8_t alpha = channel(d.color.a);
         SDL_SetTextureColorMod(e->texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));
         SDL_SetTextureAlphaMod(e->texture, alpha);
         if (d.rotation == 0 && flip == 0) {
-            // Only the part of the sprite that has pixels is copied; on a software target a copy
-            // within a pixel of the texture's own size is made at exactly that size, which skips
-            // scaling.
+            // Only the part of the sprite that has pixels is copied, and a fully opaque sprite at
+            // full alpha without blending.
             const float kx = w / float(e->width), ky = h / float(e->height);
             SDL_Rect part;
             if (!SDL_IntersectRect(&src, &e->visible, &part)) continue;
             SDL_FRect to{dst.x + float(part.x) * kx, dst.y + float(part.y) * ky, float(part.w) * kx, float(part.h) * ky};
-            if (software_ && std::fabs(to.w - float(part.w)) < 1 && std::fabs(to.h - float(part.h)) < 1)
-                to = {std::round(to.x), std::round(to.y), float(part.w), float(part.h)};
             const bool solid = e->opaque && alpha == 255;
             if (solid) SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
             SDL_RenderCopyF(target_, e->texture, &part, &to);
@@ -310,6 +513,146 @@ void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
             SDL_RenderCopyExF(target_, e->texture, &src, &dst, -double(d.rotation), &pivot, SDL_RendererFlip(flip));
         }
         ++stats_.drawn;
+    }
+}
+
+// ---- the software compositor
+
+Renderer::Tint Renderer::Tint::of(Color c) {
+    const float a = clamp01(c.a);
+    Tint t;
+    t.k[0] = channel(c.b * a);
+    t.k[1] = channel(c.g * a);
+    t.k[2] = channel(c.r * a);
+    t.k[3] = channel(a);
+    return t;
+}
+
+bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
+    if (!picture_ || pictureW_ != outW || pictureH_ != outH) {
+        if (picture_) SDL_DestroyTexture(picture_);
+        picture_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, outW, outH);
+        pictureW_ = outW;
+        pictureH_ = outH;
+        if (!picture_) return false;
+        SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+    }
+    void* memory = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, nullptr, &memory, &pitch) != 0) return false;
+    Picture pic{static_cast<uint32_t*>(memory), pitch / 4, outW, outH};
+    const uint32_t bg = uint32_t(channel(background.r)) << 16 | uint32_t(channel(background.g)) << 8 | channel(background.b);
+    std::fill_n(pic.row(0), outW, bg);
+    for (int y = 1; y < outH; ++y) std::memcpy(pic.row(y), pic.row(0), sizeof(uint32_t) * size_t(outW));
+
+    collect(scene);
+    stats_.items = items_.items().size();
+    const auto& items = items_.items();
+    for (Camera* cam : cameras_) {
+        cam->aspect = float(outW) / float(outH);
+        if (!(cam->orthoSize > 0)) continue;
+        for (uint32_t index : order_) {
+            const DrawItem& d = items[index];
+            Placement p;
+            if (!place(d, *cam, outW, outH, p)) continue;
+            Entry* e = compositorEntry(d.sprite);
+            if (!e || e->pixels.empty()) continue;
+            const Tint tint = Tint::of(d.color);
+            // Drawn at its own size (within a pixel, or half a percent for large sprites):
+            // copied row by row; anything else is resampled.
+            const float slack = std::max(1.0f, 0.005f * float(std::max(e->width, e->height)));
+            if (d.rotation == 0 && !p.mirrorX && !p.mirrorY && std::fabs(p.w - float(e->width)) <= slack &&
+                std::fabs(p.h - float(e->height)) <= slack)
+                copyInto(pic, *e, p, tint, steadyTint(*e, tint));
+            else
+                resampleInto(pic, *e, p, d.rotation, tint);
+            ++stats_.drawn;
+        }
+    }
+    stats_.cameras = cameras_.size();
+    SDL_UnlockTexture(picture_);
+    SDL_RenderCopy(target_, picture_, nullptr, nullptr);
+    return true;
+}
+
+const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint) {
+    // A large sprite drawn in the same colour frame after frame (a hazed scenery layer) keeps a
+    // copy of its pixels with the colour in them, made once the colour has held for a while.
+    if (tint.white() || e.pixels.size() < kTintCopyPixels) return nullptr;
+    if (e.tintCopyOf == tint) return &e.tintCopy;
+    if (!(e.tintSeen == tint)) {
+        e.tintSeen = tint;
+        e.tintFrames = 0;
+    }
+    if (e.tintSeenIn != frame_) {
+        e.tintSeenIn = frame_;
+        if (++e.tintFrames < kSteadyFrames) return nullptr;
+    } else {
+        return nullptr;
+    }
+    e.tintCopy.resize(e.pixels.size());
+    for (size_t i = 0; i < e.pixels.size(); ++i) e.tintCopy[i] = tintPixel(e.pixels[i], tint.k);
+    e.tintCopyOf = tint;
+    return &e.tintCopy;
+}
+
+void Renderer::copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& given,
+                        const std::vector<uint32_t>* tintedPixels) {
+    const std::vector<uint32_t>& source = tintedPixels ? *tintedPixels : e.pixels;
+    const Tint tint = tintedPixels ? Tint{} : given;
+    const int x0 = int(std::lround(p.x - 0.5f * float(e.width)));
+    const int y0 = int(std::lround(p.y - 0.5f * float(e.height)));
+    const int cols = std::max(1, int(std::lround(float(e.width) * p.fill)));
+    const int yBegin = std::max(0, -y0), yEnd = std::min(e.height, pic.h - y0);
+    for (int y = yBegin; y < yEnd; ++y) {
+        const Span span = e.spans[size_t(y)];
+        const int xBegin = std::max({span.first, -x0, 0}), xEnd = std::min({span.end, cols, pic.w - x0});
+        if (xBegin >= xEnd) continue;
+        const uint32_t* s = source.data() + size_t(y) * size_t(e.width) + size_t(xBegin);
+        uint32_t* d = pic.row(y0 + y) + (x0 + xBegin);
+        if (span.opaque && tint.white())
+            std::memcpy(d, s, sizeof(uint32_t) * size_t(xEnd - xBegin));
+        else if (tint.white())
+            blendSpan<false>(d, s, xEnd - xBegin, tint.k);
+        else
+            blendSpan<true>(d, s, xEnd - xBegin, tint.k);
+    }
+}
+
+void Renderer::resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint) {
+    // Screen point = centre + M * local point, with M the turn on a screen whose y points down;
+    // each covered pixel maps back through M's transpose into the sprite and samples it
+    // bilinearly, texels outside the sprite (or past its fill) counting as transparent.
+    const float radians = rotation * 3.14159265358979f / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float hw = 0.5f * p.w, hh = 0.5f * p.h;
+    const float ex = std::fabs(c) * hw + std::fabs(s) * hh, ey = std::fabs(s) * hw + std::fabs(c) * hh;
+    const int xBegin = std::max(0, int(std::floor(p.x - ex))), xEnd = std::min(pic.w, int(std::ceil(p.x + ex)) + 1);
+    const int yBegin = std::max(0, int(std::floor(p.y - ey))), yEnd = std::min(pic.h, int(std::ceil(p.y + ey)) + 1);
+    const int cols = std::max(1, int(std::lround(float(e.width) * p.fill)));
+    const int rows = e.height;
+    // Texel coordinates (in 1/256 texel) step by (du, dv) per screen pixel to the right.
+    const float kx = float(e.width) / p.w * (p.mirrorX ? -1.0f : 1.0f), ky = float(e.height) / p.h * (p.mirrorY ? -1.0f : 1.0f);
+    const float ox = p.mirrorX ? float(e.width) : 0.0f, oy = p.mirrorY ? float(e.height) : 0.0f;
+    const auto du = int32_t(std::lround(c * kx * 256.0f)), dv = int32_t(std::lround(s * ky * 256.0f));
+    const uint32_t* px = e.pixels.data();
+    auto at = [&](int x, int y) -> uint32_t {
+        return unsigned(x) < unsigned(cols) && unsigned(y) < unsigned(rows) ? px[size_t(y) * size_t(e.width) + size_t(x)] : 0;
+    };
+    for (int y = yBegin; y < yEnd; ++y) {
+        uint32_t* row = pic.row(y);
+        const float dy = float(y) + 0.5f - p.y, dx = float(xBegin) + 0.5f - p.x;
+        // From the sprite's top left, in texels, less half a texel for the bilinear centres.
+        const float tx = ox + (c * dx - s * dy + hw) * kx - 0.5f, ty = oy + (s * dx + c * dy + hh) * ky - 0.5f;
+        auto u = int32_t(std::lround(tx * 256.0f)), v = int32_t(std::lround(ty * 256.0f));
+        for (int x = xBegin; x < xEnd; ++x, u += du, v += dv) {
+            const int ix = u >> 8, iy = v >> 8;  // arithmetic shift: floor
+            if (ix < -1 || iy < -1 || ix >= cols || iy >= rows) continue;
+            const uint32_t fx = uint32_t(u) & 0xFF, fy = uint32_t(v) & 0xFF;
+            const uint32_t texelValue = lerp(lerp(at(ix, iy), at(ix + 1, iy), fx), lerp(at(ix, iy + 1), at(ix + 1, iy + 1), fx), fy);
+            if (!texelValue) continue;
+            row[x] = over(tint.white() ? texelValue : tintPixel(texelValue, tint.k), row[x]);
+        }
     }
 }
 

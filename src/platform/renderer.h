@@ -12,10 +12,10 @@
 // prepareTextures, at a scale that follows the target's pixel height: a sprite seen by a camera
 // of orthoSize 5 is drawn at one texture pixel per screen pixel. A large change of the output
 // height (a window going fullscreen) drops the textures so they are made again at the new size.
-// On SDL's software renderer (headless screenshots, machines without a GPU), where scaling a copy
-// costs several times a plain copy, sprites are rasterised at exactly the size the closest world
-// camera shows them, copies within a pixel of that size are made unscaled, fully opaque sprites
-// are copied without blending, and only the box of a sprite's non-transparent pixels is copied.
+// On SDL's software renderer (headless screenshots, machines without a GPU) the world is put
+// together by the renderer's own compositor (see Picture below), with sprites rasterised at
+// exactly the size the closest world camera shows them; interface images drawn at a steady size
+// get textures of that size.
 // A sprite with a tint (ArtLibrary::addTinted) has the colour multiplied into its pixels then.
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +67,9 @@ public:
     // Overlays size what they draw from the sprite's SpriteInfo, not from the texture, whose
     // pixel size follows rasterScale().
     SDL_Texture* texture(SpriteId id) override;
+    // On a software target, an image drawn at the same pixel size frame after frame gets a copy
+    // rasterised at that size (after a few frames), which it then copies unscaled.
+    SDL_Texture* texture(SpriteId id, int pixelWidth, int pixelHeight) override;
     // Rasterises count sprites from first on (the launch's load steps); returns how many could
     // not be drawn.
     size_t prepareTextures(SpriteId first, size_t count);
@@ -83,14 +86,85 @@ public:
     const FrameStats& lastFrame() const { return stats_; }
 
 private:
+    // A colour as factors of the premultiplied pixel's blue, green, red and alpha, out of 255.
+    struct Tint {
+        uint16_t k[4] = {255, 255, 255, 255};
+        static Tint of(Color c);
+        bool operator==(const Tint&) const = default;
+        bool white() const { return k[0] == 255 && k[1] == 255 && k[2] == 255 && k[3] == 255; }
+    };
+    // The columns of a row that are not fully transparent, [first, end), and whether all of them
+    // are fully opaque.
+    struct Span {
+        int first = 0, end = 0;
+        bool opaque = false;
+    };
     struct Entry {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         bool failed = false;
         bool opaque = false;  // no pixel has any transparency
         SDL_Rect visible{};   // the box of the pixels that are not fully transparent
+        // For the software compositor: premultiplied 0xAARRGGBB pixels and each row's span.
+        std::vector<uint32_t> pixels;
+        std::vector<Span> spans;
+        bool pixelsFailed = false;
+        // The pixels with a steady colour multiplied in (see steadyTint).
+        std::vector<uint32_t> tintCopy;
+        Tint tintCopyOf{0, 0, 0, 0}, tintSeen{0, 0, 0, 0};
+        int tintFrames = 0;
+        uint64_t tintSeenIn = 0;
     };
     static void measureCoverage(SDL_Surface* surface, Entry& e);
+    // Copies of interface images rasterised at the size they are drawn at, for a software target,
+    // where a plain copy costs a fraction of a scaled one. Made once the size has held for
+    // kSteadyFrames rendered frames, at most one a frame; the least recently used goes first.
+    struct Variant {
+        SpriteId sprite = -1;
+        int w = 0, h = 0;
+        Entry entry;
+        uint64_t lastUsed = 0;
+    };
+    struct Candidate {
+        SpriteId sprite = -1;
+        int w = 0, h = 0;
+        int frames = 0;
+        uint64_t lastSeen = 0;
+    };
+    static constexpr size_t kMaxVariants = 48;
+    static constexpr size_t kMaxCandidates = 64;
+    static constexpr int kSteadyFrames = 8;
+    Entry* slot(SpriteId id);
+    void rasterSize(SpriteId id, int& w, int& h) const;
+    SDL_Surface* rasterise(SpriteId id, int w, int h) const;
+    bool makeTexture(Entry& e, SpriteId id, int w, int h);
+    // The entry with the sprite's pixels for the software compositor.
+    Entry* compositorEntry(SpriteId id);
+    Entry* variant(SpriteId id, int w, int h);
+
+    // Where an item lands on the screen: its centre, the size of the whole sprite, its fill and
+    // mirroring.
+    struct Placement {
+        float x = 0, y = 0, w = 0, h = 0, fill = 1;
+        bool mirrorX = false, mirrorY = false;
+    };
+    bool place(const DrawItem& d, const Camera& cam, int outW, int outH, Placement& p) const;
+
+    // On a software target the world is put together here, in a picture of the window's size that
+    // is then copied to the target in one piece (the overlays are drawn over it by SDL): sprites
+    // drawn at their own size are copied row by row, four pixels at a time, skipping the
+    // transparent ends of every row; turned, mirrored or stretched ones are resampled.
+    struct Picture {
+        uint32_t* pixels;
+        int stride, w, h;
+        uint32_t* row(int y) const { return pixels + ptrdiff_t(y) * stride; }
+    };
+    bool composite(Scene& scene, Color background, int outW, int outH);
+    static constexpr size_t kTintCopyPixels = 256 * 256;
+    const std::vector<uint32_t>* steadyTint(Entry& e, const Tint& tint);
+    static void copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& tint,
+                         const std::vector<uint32_t>* tintedPixels);
+    static void resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint);
     void dropTextures();
     void updateRasterScale(int outputHeight);
     Entry* entry(SpriteId id);
@@ -103,6 +177,12 @@ private:
     bool software_ = false;  // the target is SDL's software renderer
     int maxTextureW_ = 0, maxTextureH_ = 0;  // 0: no limit
     std::vector<Entry> entries_;
+    std::vector<Variant> variants_;
+    std::vector<Candidate> candidates_;
+    uint64_t frame_ = 0;  // frames rendered
+    uint64_t madeVariantIn_ = 0;
+    SDL_Texture* picture_ = nullptr;  // the software compositor's picture
+    int pictureW_ = 0, pictureH_ = 0;
     std::vector<Overlay*> overlays_;
     std::vector<Overlay*> overlayOrder_;  // scratch, sorted each frame
     std::vector<Camera*> cameras_;        // scratch

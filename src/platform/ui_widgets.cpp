@@ -111,15 +111,21 @@ void UiImage::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
         // A rectangle (the whole image, or its left part for a horizontal fill) is a plain copy,
         // which every renderer does far faster than the same shape as triangles.
         const float part = std::min(1.0f, shape[1].x);
-        const SDL_FRect to{dst.x, dst.y, dst.w * part, dst.h};
+        SDL_FRect to{dst.x, dst.y, dst.w * part, dst.h};
         if (!texture) {
             SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(ctx.renderer, vc.r, vc.g, vc.b, vc.a);
             SDL_RenderFillRectF(ctx.renderer, &to);
             return;
         }
+        // A texture made at the size shown (where the renderer keeps one) is copied unscaled.
+        texture = ctx.art->texture(sprite, int(std::lround(dst.w)), int(std::lround(dst.h)));
         int tw = 0, th = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        if (std::fabs(dst.w - float(tw)) < 1 && std::fabs(dst.h - float(th)) < 1) {
+            dst = {std::round(dst.x), std::round(dst.y), float(tw), float(th)};
+            to = {dst.x, dst.y, std::round(dst.w * part), dst.h};
+        }
         const SDL_Rect from{0, 0, std::max(1, int(std::lround(float(tw) * part))), th};
         SDL_SetTextureColorMod(texture, vc.r, vc.g, vc.b);
         SDL_SetTextureAlphaMod(texture, vc.a);
