@@ -339,12 +339,16 @@ int run(const Options& o, Clock::time_point programStart) {
     // frames are driven from outside.
     uint64_t steadyNews = 0, steadyMallocs = 0, steadyFrames = 0, framesWithNew = 0;
     uint32_t maxNews = 0;
+    int64_t lastFrameWithNew = -1;
     for (int64_t i = 0; i < o.frames; ++i) {
         if (i >= hardStart && i < hardStart + o.hardFrames) continue;
         ++steadyFrames;
         steadyNews += newsPerFrame[size_t(i)];
         steadyMallocs += mallocsPerFrame[size_t(i)];
-        if (newsPerFrame[size_t(i)]) ++framesWithNew;
+        if (newsPerFrame[size_t(i)]) {
+            ++framesWithNew;
+            lastFrameWithNew = i;
+        }
         maxNews = std::max(maxNews, newsPerFrame[size_t(i)]);
     }
     const PlayerController& player = driver.player();
@@ -378,6 +382,9 @@ int run(const Options& o, Clock::time_point programStart) {
     out["allocs_per_frame"] = round4(steadyFrames ? double(steadyNews) / double(steadyFrames) : 0);
     out["frames_with_allocs"] = framesWithNew;
     out["max_allocs_in_a_frame"] = maxNews;
+    // The last measured frame that allocated: pools grow while the course shows them something
+    // new, then stop.
+    out["last_frame_with_allocs"] = lastFrameWithNew;
     if (mallocCounted())
         out["mallocs_per_frame"] = round4(steadyFrames ? double(steadyMallocs) / double(steadyFrames) : 0);
     out["box2d_ms_mean"] = round4(box2dMean);

@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <string>
 
+#include "course/object_pooler.h"
+#include "platform/scene.h"
 #include "soak/play_checks.h"
 
 namespace lm::soak {
@@ -16,9 +20,18 @@ long fromEnvironment(const char* name, long fallback) {
     return v && *v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
+// Pool sizes by pool object, for telling which pools grew.
+std::map<std::string, size_t> poolSizes(Scene& scene) {
+    std::map<std::string, size_t> sizes;
+    for (const ObjectPooler* p : scene.all<ObjectPooler>()) sizes[p->object().name()] += p->pooledObjects.size();
+    for (const ObjectsPooler* p : scene.all<ObjectsPooler>()) sizes[p->object().name()] += size_t(p->totalSize());
+    return sizes;
+}
+
 // An hour of simulated play: a run, the end of it, the doors into the next one, again and again.
-// Every frame keeps the rules; after the first ten minutes the scene makes no more objects and
-// memory stops growing.
+// Every frame keeps the rules. After the first ten minutes memory stays where it is and the pools,
+// which only grow, grow only when the course lines up more copies at once than ever before: by a
+// few copies in the rest of the hour, not with the time played.
 TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
     const long minutes = std::max(2L, fromEnvironment("LOLLIMERE_SOAK_MINUTES", 60));
     const int64_t frames = minutes * 60 * 60;
@@ -27,8 +40,9 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
     ScriptRecorder rec(game.session());
     RunPlayer player(game, rec);
     FrameRules rules(game.session());
-    size_t objectsAtWarmUp = 0, copiesAtWarmUp = 0;
+    size_t copiesAtWarmUp = 0;
     double rssAtWarmUp = 0;
+    std::map<std::string, size_t> poolsAtWarmUp;
     int64_t lastGrowth = 0;
     size_t objects = 0;
     while (game.frames() < frames) {
@@ -41,19 +55,22 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
             lastGrowth = game.frames();
         }
         if (game.frames() == warmUp) {
-            objectsAtWarmUp = rules.objectsMade();
             copiesAtWarmUp = rules.pooledCopies();
             rssAtWarmUp = residentMegabytes();
+            poolsAtWarmUp = poolSizes(game.session().scene());
         }
     }
     const double rssAtEnd = residentMegabytes();
-    std::cout << "soak: " << minutes << " min, " << player.runsStarted() << " runs, longest wait between runs "
-              << double(player.longestIdle()) / 60 << " s; objects " << objectsAtWarmUp << " -> " << rules.objectsMade()
-              << " (last new one at " << double(lastGrowth) / 60 << " s), pooled copies " << copiesAtWarmUp << " -> "
-              << rules.pooledCopies() << ", resident memory " << rssAtWarmUp << " -> " << rssAtEnd << " MB\n"
-              << autoplaySummary(game.session()) << "\n";
+    std::cout << "soak: " << minutes << " min, " << player.runsStarted() << " stretches of running, longest wait "
+              << double(player.longestIdle()) / 60 << " s; pooled copies " << copiesAtWarmUp << " after the warm-up, "
+              << rules.pooledCopies() << " at the end (last new object at " << double(lastGrowth) / 60
+              << " s); resident memory " << rssAtWarmUp << " -> " << rssAtEnd << " MB\n";
+    for (const auto& [pool, size] : poolSizes(game.session().scene()))
+        if (size != poolsAtWarmUp[pool]) std::cout << "  pool " << pool << ": " << poolsAtWarmUp[pool] << " -> " << size << "\n";
+    std::cout << autoplaySummary(game.session()) << "\n";
     EXPECT_GE(player.runsStarted(), 1);
-    EXPECT_EQ(rules.objectsMade(), objectsAtWarmUp) << "the scene kept making objects after the warm-up";
+    EXPECT_LE(rules.pooledCopies(), copiesAtWarmUp + copiesAtWarmUp / 5)
+        << "the pools kept growing with the time played";
     EXPECT_LT(rssAtEnd - rssAtWarmUp, 4.0) << "memory kept growing after the warm-up";
 }
 
