@@ -100,9 +100,17 @@ Bytes16 narrow(Words8 lo, Words8 hi) {
 // Two premultiplied pixels s over two pixels d.
 Words8 overPair(Words8 d, Words8 s) { return divide255(d * (255 - LM_SHUFFLE1(s, 3, 3, 3, 3, 7, 7, 7, 7))) + s; }
 
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target("avx2"))) void blendSpanWide(uint32_t* d, const uint32_t* s, int n);
+bool wideVectors();
+#endif
+
 // d = s * factors (when tinted) over d, for n pixels; the factors of blue, green, red, alpha.
 template <bool kTinted>
 void blendSpan(uint32_t* d, const uint32_t* s, int n, const uint16_t* factors) {
+#if defined(__x86_64__) && !defined(__clang__)
+    if (!kTinted && wideVectors()) return blendSpanWide(d, s, n);
+#endif
     const Words8 k{factors[0], factors[1], factors[2], factors[3], factors[0], factors[1], factors[2], factors[3]};
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -119,6 +127,46 @@ void blendSpan(uint32_t* d, const uint32_t* s, int n, const uint16_t* factors) {
     }
     for (; i < n; ++i) d[i] = over(kTinted ? tintPixel(s[i], factors) : s[i], d[i]);
 }
+#if defined(__x86_64__) && !defined(__clang__)
+// Eight pixels at a time where the processor has AVX2 (chosen at run time): the same steps in
+// 256-bit vectors, less than half the instructions per pixel.
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+using Words16 = uint16_t __attribute__((vector_size(32)));
+#define LM_SHUFFLE32(a, b, ...) __builtin_shuffle(a, b, Bytes32{__VA_ARGS__})
+
+// (Written out without helper functions: vectors this wide cannot cross a call into code built
+// without AVX.)
+__attribute__((target("avx2"))) void blendSpanWide(uint32_t* d, const uint32_t* s, int n) {
+    const Words16 spread{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Bytes32 sv, dv;
+        std::memcpy(&sv, s + i, 32);
+        std::memcpy(&dv, d + i, 32);
+#define LM_LOW(v) (Words16) LM_SHUFFLE32(v, Bytes32{}, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, \
+                                         17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55)
+#define LM_HIGH(v) (Words16) LM_SHUFFLE32(v, Bytes32{}, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, \
+                                          56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63)
+        const Words16 sLo = LM_LOW(sv), sHi = LM_HIGH(sv);
+        Words16 lo = LM_LOW(dv) * (255 - __builtin_shuffle(sLo, spread)) + 128;
+        Words16 hi = LM_HIGH(dv) * (255 - __builtin_shuffle(sHi, spread)) + 128;
+#undef LM_LOW
+#undef LM_HIGH
+        lo = ((lo + (lo >> 8)) >> 8) + sLo;
+        hi = ((hi + (hi >> 8)) >> 8) + sHi;
+        const Bytes32 out = LM_SHUFFLE32((Bytes32)lo, (Bytes32)hi, 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44,
+                                         46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62);
+        std::memcpy(d + i, &out, 32);
+    }
+    for (; i < n; ++i) d[i] = over(s[i], d[i]);
+}
+#undef LM_SHUFFLE32
+
+bool wideVectors() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
 #undef LM_SHUFFLE1
 #undef LM_SHUFFLE2
 #else
