@@ -37,13 +37,14 @@ std::atomic<uint64_t> gUnrecorded{0};
 bool gSiteRecording = false;
 std::atomic<bool> gRecording{false};
 thread_local bool tInHook = false;
+thread_local bool tInNew = false;  // operator new's own malloc is recorded once, as a C++ allocation
 
 void recordSite() {
     if (tInHook || !gRecording.load(std::memory_order_relaxed)) return;
     tInHook = true;
     void* pcs[kDepth + 2];
     int n = backtrace(pcs, kDepth + 2);
-    // The first two frames are this function and operator new.
+    // The first two frames are this function and operator new (or malloc).
     const int skip = std::min(n, 2);
     void** frames = pcs + skip;
     const int depth = n - skip;
@@ -74,7 +75,10 @@ void* allocate(std::size_t size) {
     if (gSiteRecording) recordSite();
     if (size == 0) size = 1;
     for (;;) {
-        if (void* p = std::malloc(size)) return p;
+        tInNew = true;
+        void* p = std::malloc(size);
+        tInNew = false;
+        if (p) return p;
         std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
@@ -204,16 +208,21 @@ extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
-void* malloc(size_t size) {
+// The C libraries' own allocations are recorded with their call stacks too.
+static void countMalloc() {
     gMalloc.fetch_add(1, std::memory_order_relaxed);
+    if (gSiteRecording && !tInNew) recordSite();
+}
+void* malloc(size_t size) {
+    countMalloc();
     return __libc_malloc(size);
 }
 void* calloc(size_t n, size_t size) {
-    gMalloc.fetch_add(1, std::memory_order_relaxed);
+    countMalloc();
     return __libc_calloc(n, size);
 }
 void* realloc(void* p, size_t size) {
-    gMalloc.fetch_add(1, std::memory_order_relaxed);
+    countMalloc();
     return __libc_realloc(p, size);
 }
 }

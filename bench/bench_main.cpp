@@ -3,7 +3,7 @@
 // to the first frame, a bare Box2D step of the same bodies, and software rendering at 1280x720.
 //
 //   lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]
-//                   [--json] [--alloc-sites N] [--callgrind logic|render]
+//                   [--json] [--alloc-sites N] [--alloc-sites-of logic|render] [--callgrind logic|render]
 //
 // The game's autoplay plays (where it is built; --scripted, or a build without it, plays by a
 // fixed rhythm of jumps instead). The run: from the title screen into a run, the run warms
@@ -73,13 +73,15 @@ struct Options {
     int hardFrames = 60;     // difficulty steps taken in the stretch
     bool json = false;
     size_t allocSites = 0;
+    bool allocSitesOfRender = false;  // record the allocations of the renders instead of the frames'
     std::string callgrind;   // "", "logic" or "render"
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "lollimere_bench: " << problem << "\n"
               << "usage: lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]\n"
-                 "                       [--hard-steps N] [--json] [--alloc-sites N] [--callgrind logic|render]\n";
+                 "                       [--hard-steps N] [--json] [--alloc-sites N] [--alloc-sites-of logic|render]\n"
+                 "                       [--callgrind logic|render]\n";
     std::exit(2);
 }
 
@@ -102,7 +104,12 @@ Options parse(int argc, char** argv) {
         else if (a == "--hard-steps") o.hardFrames = int(number(i, "--hard-steps"));
         else if (a == "--json") o.json = true;
         else if (a == "--alloc-sites") o.allocSites = size_t(number(i, "--alloc-sites"));
-        else if (a == "--callgrind") {
+        else if (a == "--alloc-sites-of") {
+            if (i + 1 >= argc) usage("--alloc-sites-of needs logic or render");
+            std::string_view what = argv[++i];
+            if (what != "logic" && what != "render") usage("--alloc-sites-of takes logic or render");
+            o.allocSitesOfRender = what == "render";
+        } else if (a == "--callgrind") {
             if (i + 1 >= argc) usage("--callgrind needs logic or render");
             o.callgrind = argv[++i];
             if (o.callgrind != "logic" && o.callgrind != "render") usage("--callgrind takes logic or render");
@@ -297,7 +304,7 @@ int run(const Options& o, Clock::time_point programStart) {
 
         const uint64_t news = newCount(), mallocs = mallocCount();
         if (o.callgrind == "logic") LM_CALLGRIND_TOGGLE();
-        setRecording(o.allocSites > 0);
+        setRecording(o.allocSites > 0 && !o.allocSitesOfRender);
         const auto start = Clock::now();
         session.frame();
         const double ms = millisSince(start);
@@ -312,9 +319,11 @@ int run(const Options& o, Clock::time_point programStart) {
         if (target && i % o.renderEvery == 0) {
             const uint64_t rn = newCount(), rm = mallocCount();
             if (o.callgrind == "render") LM_CALLGRIND_TOGGLE();
+            setRecording(o.allocSites > 0 && o.allocSitesOfRender);
             const auto rs = Clock::now();
             target->render(scene);
             render.add(millisSince(rs));
+            setRecording(false);
             if (o.callgrind == "render") LM_CALLGRIND_TOGGLE();
             renderNews += newCount() - rn;
             renderMallocs += mallocCount() - rm;
@@ -415,7 +424,8 @@ int run(const Options& o, Clock::time_point programStart) {
         for (auto& [k, v] : out.items()) std::printf("%-26s %s\n", k.c_str(), v.dump().c_str());
     }
     if (o.allocSites) {
-        std::cerr << "\nallocation sites in the measured frames:\n";
+        std::cerr << (o.allocSitesOfRender ? "\nallocation sites in the measured renders:\n"
+                                           : "\nallocation sites in the measured frames:\n");
         printSites(std::cerr, o.allocSites);
     }
     return 0;

@@ -96,6 +96,7 @@ void PlayerController::shakeCamera(float fadeIn, float fadeOut) {
 
 void PlayerController::sceneStart() {
     Scene& s = scene();
+    objsActivited.reserve(512);  // the sweep's list of what is on the course, filled in play
     playerAnimator = s.require("PlayerAnimator").get<Animator>();
     gameManager = s.require("GameManager").get<GameManager>();
     inGameScoreManager = s.require("InGameScoreManager").get<InGameScoreManager>();

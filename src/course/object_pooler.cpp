@@ -42,7 +42,9 @@ void ObjectPooler::sceneStart() {
     pooledObjects.clear();
     if (!pooledObject) return;
     pooledObjects.reserve(size_t(pooldAmount) * 2);
+    handedOut_.reserve(size_t(pooldAmount) * 2);
     for (int i = 0; i < pooldAmount; ++i) pooledObjects.push_back(&makePooledCopy(scene(), *pooledObject));
+    handedOut_.assign(pooledObjects.size(), false);
     invokeLater("disableObjs", kDisableDelaySec, [this] { disableObjs(); });
 }
 
@@ -78,9 +80,12 @@ void ObjectPooler::fields(Fields& f) {
 void ObjectsPooler::sceneStart() {
     selectedObject = 0;
     pooledObjects.assign(pooledObject.size(), {});
+    handedOut_.assign(pooledObject.size(), {});
     for (size_t t = 0; t < pooledObject.size(); ++t) {
         pooledObjects[t].reserve(size_t(pooldAmount) * 2);
+        handedOut_[t].reserve(size_t(pooldAmount) * 2);
         for (int i = 0; i < pooldAmount; ++i) pooledObjects[t].push_back(&makePooledCopy(scene(), *pooledObject[t]));
+        handedOut_[t].assign(pooledObjects[t].size(), false);
     }
     invokeLater("disableObjs", kDisableDelaySec, [this] { disableObjs(); });
 }

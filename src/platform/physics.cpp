@@ -129,6 +129,31 @@ PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0.0f, -9.
     pairs_.reserve(256);
     current_.reserve(256);
     events_.reserve(256);
+    warmUpBroadPhase();
+}
+
+// The physics library's broad phase keeps a pair buffer, a move buffer and a tree that double
+// when a step meets more than ever before; in play that happens a few times as the course puts
+// more bodies in motion at once. One step with many overlapping shapes on one far-away body
+// grows them to more than the game's course needs, and the body goes before anything else is
+// made. Shapes of one body never touch, so the step makes no contact.
+void PhysicsWorld::warmUpBroadPhase() {
+    constexpr int kShapes = 96;
+    b2BodyDef def;
+    def.position.Set(-1.0e5f, -1.0e5f);
+    b2Body* body = world_->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 1.0f;
+    b2FixtureDef fixture;
+    fixture.shape = &circle;
+    fixture.isSensor = true;
+    for (int i = 0; i < kShapes; ++i) {
+        circle.m_p.Set(0.01f * float(i), 0.0f);
+        body->CreateFixture(&fixture);
+    }
+    world_->Step(1.0f / 60.0f, 1, 1);
+    world_->DestroyBody(body);
+    world_->Step(1.0f / 60.0f, 1, 1);
 }
 
 PhysicsWorld::~PhysicsWorld() {

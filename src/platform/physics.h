@@ -65,6 +65,7 @@ public:
     size_t bodyCount() const;
 
 private:
+    void warmUpBroadPhase();
     friend class Body2D;
     friend class Collider2D;
 

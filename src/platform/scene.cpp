@@ -27,6 +27,21 @@ void Component::cancelInvoke(std::string_view name) { scene().cancelInvoke(*this
 void Component::cancelAllInvokes() { scene().cancelAllInvokes(*this); }
 bool Component::invokePending(std::string_view name) const { return scene().invokePending(*this, name); }
 
+// ---------------------------------------------------------------- NameTable
+
+std::string_view NameTable::intern(std::string_view name) {
+    for (std::string_view kept : names_)
+        if (kept == name) return kept;
+    if (chunks_.empty() || kChunkBytes - chunkUsed_ < name.size()) {
+        chunks_.push_back(std::make_unique<char[]>(std::max(kChunkBytes, name.size())));
+        chunkUsed_ = 0;
+    }
+    char* at = chunks_.back().get() + chunkUsed_;
+    std::copy(name.begin(), name.end(), at);
+    chunkUsed_ += name.size();
+    return names_.emplace_back(at, name.size());
+}
+
 // ---------------------------------------------------------------- SceneObject
 
 void SceneObject::setShown(bool shown) {
@@ -132,13 +147,34 @@ SceneObject* SceneObject::findChild(std::string_view n) const {
 
 namespace {
 // Size-class free lists for coroutine frames. Frames are rounded up to 64 bytes; each class keeps
-// the frames it has handed back. Everything runs on the main thread.
+// the frames it has handed back. A class that has none yet carves a frame from one slab made
+// with the first routine, so a kind of routine first started late in play does not reach the
+// heap either; only when the slab is used up do frames come from the heap. Everything runs on
+// the main thread.
 struct FramePool {
-    static constexpr size_t kGranule = 64, kClasses = 32;
+    static constexpr size_t kGranule = 64, kClasses = 32, kSlabBytes = 128 * 1024, kListReserve = 64;
     std::vector<void*> free[kClasses];
+    char* slab = nullptr;
+    size_t slabUsed = 0;
+    FramePool() {
+        slab = static_cast<char*>(::operator new(kSlabBytes));
+        for (auto& list : free) list.reserve(kListReserve);
+    }
     ~FramePool() {
         for (auto& list : free)
-            for (void* p : list) ::operator delete(p);
+            for (void* p : list)
+                if (!inSlab(p)) ::operator delete(p);
+        ::operator delete(slab);
+    }
+    bool inSlab(const void* p) const {
+        auto* c = static_cast<const char*>(p);
+        return c >= slab && c < slab + kSlabBytes;
+    }
+    void* carve(size_t bytes) {
+        if (kSlabBytes - slabUsed < bytes) return ::operator new(bytes);
+        void* p = slab + slabUsed;
+        slabUsed += bytes;
+        return p;
     }
     static size_t classOf(size_t size) { return (size + kGranule - 1) / kGranule; }
 };
@@ -149,30 +185,32 @@ FramePool& framePool() {
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
+    FramePool& pool = framePool();
     size_t cls = FramePool::classOf(size);
     if (cls < FramePool::kClasses) {
-        auto& list = framePool().free[cls];
+        auto& list = pool.free[cls];
         if (!list.empty()) {
             void* p = list.back();
             list.pop_back();
             return p;
         }
-        return ::operator new(cls * FramePool::kGranule);
+        return pool.carve(cls * FramePool::kGranule);
     }
     return ::operator new(size);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    FramePool& pool = framePool();
     size_t cls = FramePool::classOf(size);
     if (cls < FramePool::kClasses) {
-        auto& list = framePool().free[cls];
+        auto& list = pool.free[cls];
         try {
             list.push_back(p);
             return;
         } catch (...) {
         }
     }
-    ::operator delete(p);
+    if (!pool.inSlab(p)) ::operator delete(p);
 }
 
 void Routine::promise_type::unhandled_exception() noexcept { std::terminate(); }
@@ -200,6 +238,8 @@ RoutineScheduler::~RoutineScheduler() {
 
 const Time& RoutineScheduler::time() const { return scene_.time(); }
 
+void RoutineScheduler::reserve(size_t n) { instances_.reserve(n); }
+
 void RoutineScheduler::start(Component& owner, std::string_view name, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return;
@@ -208,7 +248,7 @@ void RoutineScheduler::start(Component& owner, std::string_view name, Routine ro
         return;
     }
     h.promise().scheduler = this;
-    instances_.push_back({&owner, std::string(name), h, false, false});
+    instances_.push_back({&owner, scene_.names_.intern(name), h, false, false});
     resume(instances_.size() - 1);
     if (passDepth_ == 0) compact();
 }
@@ -294,9 +334,11 @@ void RoutineScheduler::compact() {
 // ---------------------------------------------------------------- Scene
 
 Scene::Scene() : routines_(*this) {
+    routines_.reserve(256);
     activeList_.reserve(1024);
     frameList_.reserve(1024);
     invokes_.reserve(64);
+    dueScratch_.reserve(64);
 }
 
 Scene::~Scene() = default;
@@ -333,7 +375,7 @@ SceneObject& Scene::instantiate(const Template& t, SceneObject* parent) {
 }
 
 SceneObject* Scene::find(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
+    auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }
 
@@ -453,7 +495,7 @@ void Scene::frame(float unscaledDt) {
 }
 
 void Scene::invokeLater(Component& owner, std::string_view name, double seconds, std::function<void()> fn) {
-    invokes_.push_back({&owner, std::string(name), time_.time + std::max(0.0, seconds), nextInvokeSeq_++,
+    invokes_.push_back({&owner, names_.intern(name), time_.time + std::max(0.0, seconds), nextInvokeSeq_++,
                         time_.frameCount, std::move(fn), false});
 }
 

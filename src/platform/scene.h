@@ -183,11 +183,38 @@ public:
     virtual void onFrameEnd(Scene&) {}
 };
 
+// Names of routines and deferred calls, kept once each: starting a routine or scheduling a call
+// by a name seen before does not reach the heap, however long the name. The names are few (one
+// per kind of routine or call), so a list is searched; their characters live in chunks that stay
+// where they are.
+class NameTable {
+public:
+    NameTable() {
+        names_.reserve(512);
+        chunks_.reserve(8);
+        chunks_.push_back(std::make_unique<char[]>(kChunkBytes));
+    }
+    std::string_view intern(std::string_view name);
+    size_t size() const { return names_.size(); }
+
+private:
+    static constexpr size_t kChunkBytes = 16 * 1024;
+    std::vector<std::string_view> names_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    size_t chunkUsed_ = 0;
+};
+
+// Looks up strings by string_view without making a string for the key.
+struct StringKeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 class RoutineScheduler {
 public:
     struct Instance {
         Component* owner = nullptr;
-        std::string name;
+        std::string_view name;  // interned in the scene's name table
         Routine::Handle handle;
         bool dead = false;
         bool executing = false;
@@ -195,6 +222,7 @@ public:
 
     explicit RoutineScheduler(Scene& s) : scene_(s) {}
     ~RoutineScheduler();
+    void reserve(size_t n);
     void start(Component& owner, std::string_view name, Routine routine);
     void stop(const Component& owner, std::string_view name);
     void stopAll(const Component& owner);
@@ -290,7 +318,7 @@ private:
 
     struct Invoke {
         Component* owner;
-        std::string name;
+        std::string_view name;  // interned in the scene's name table
         double due;
         uint64_t seq;
         int64_t frame;  // frame in which it was scheduled
@@ -305,7 +333,7 @@ private:
     void runInvokes();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::unordered_map<std::string, SceneObject*> byName_;
+    std::unordered_map<std::string, SceneObject*, StringKeyHash, std::equal_to<>> byName_;
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     static const std::vector<Component*> kNoComponents;
     std::unordered_map<std::string, int> copyCounters_;
@@ -323,6 +351,7 @@ private:
     Time time_;
     Input input_;
     Random random_;
+    NameTable names_;
     RoutineScheduler routines_;
     double accumulator_ = 0;
 };

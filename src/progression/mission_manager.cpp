@@ -1,5 +1,7 @@
 #include "progression/mission_manager.h"
 
+#include <cstddef>
+
 namespace lm {
 
 void MissionManager::record(const Report& r) {
@@ -8,6 +10,8 @@ void MissionManager::record(const Report& r) {
         if (r.number == 17) lastDistance17 = r.value;
         return;
     }
+    if (reports.size() >= kKeptReports)
+        reports.erase(reports.begin(), reports.begin() + std::ptrdiff_t(kKeptReports / 2));
     reports.push_back(r);
 }
 

@@ -45,11 +45,14 @@ public:
     SceneObject* threeSkipBtn = nullptr;
     SceneObject* dailySkipBtn = nullptr;
 
-    // Every report since the scene started, except the per-frame distance reports, which only
-    // keep their latest value (they arrive every running frame).
+    // The latest reports, oldest first, except the per-frame distance reports, which only keep
+    // their latest value (they arrive every running frame). The list holds at most kKeptReports:
+    // when it is full the older half goes, so a long run neither grows it nor reaches the heap.
+    static constexpr size_t kKeptReports = 1024;
     std::vector<Report> reports;
     float lastDistance46 = 0, lastDistance17 = 0;
 
+    void wake() override { reports.reserve(kKeptReports); }
     const char* typeName() const override { return "MissionManager"; }
     void fields(Fields& f) override;
 

@@ -136,6 +136,29 @@ TEST_F(AutoPlay, ItsFrameStepAllocatesNothingOnceRunning) {
     EXPECT_EQ(allocations, 0u);
 }
 
+// Whole frames of play, not only the player's step: once the pools have their copies and every
+// kind of routine has run, a frame of running (pickups, powerups, hazards, the sweep, deaths and
+// revives included) makes no heap allocation. Counted over a minute of play per seed, after the
+// first run's first stretch. (A session writing a dump keeps the names of the sounds played, and
+// those allocate; the game played without one does not keep them.)
+TEST(AutoPlaySessions, SteadyPlayAllocatesNothingPerFrame) {
+    for (uint64_t seed : {3u, 7u, 12u}) {
+        HarnessOptions options = autoplayOptions(seed);
+        options.keepSounds = false;  // as the game plays without a dump
+        GameHarness game(options);
+        game.seconds(20);
+        ASSERT_TRUE(game.find<PlayerController>("PlayerController").runningSG()) << "seed " << seed;
+        size_t allocations = 0, framesWithAllocations = 0;
+        for (int i = 0; i < 60 * 60; ++i) {
+            test::AllocCounter counter;
+            game.frames(1);
+            allocations += counter.count();
+            framesWithAllocations += counter.count() ? 1 : 0;
+        }
+        EXPECT_EQ(allocations, 0u) << "seed " << seed << ": " << framesWithAllocations << " frames allocated";
+    }
+}
+
 TEST_F(AutoPlay, EveryMoveComesFromAKeyPress) {
     game.seconds(2.5);
     ASSERT_TRUE(player().runningSG());

@@ -1,10 +1,13 @@
 // Timed routines and deferred calls, driven frame by frame as the game drives them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "platform/scene.h"
+#include "support/alloc_counter.h"
 
 namespace lm {
 namespace {
@@ -144,6 +147,42 @@ TEST_F(RoutineTest, StartingManyRoutinesReusesCoroutineFrames) {
         rec->startRoutine("waitCo", rec->waitCo(0.01, "w"));
         frames(2);
     }
+    EXPECT_EQ(scene.routines().liveCount(), 0u);
+}
+
+// Kinds of routine a run meets only late (the first shield, the first falling platform), with
+// frames of sizes not seen before and names too long for a string's inline storage: starting
+// them, letting them wait and end, and scheduling calls under such names reach no heap.
+struct LateStarter : Component {
+    int sum = 0;
+    Routine smallCo() {
+        co_await nextFrame();
+        ++sum;
+    }
+    Routine largeCo() {
+        std::array<int, 300> table{};
+        std::iota(table.begin(), table.end(), 0);
+        co_await waitSeconds(0.05);
+        sum += table[299];
+    }
+};
+
+TEST(RoutineFrames, RoutinesAndCallsFirstSeenInPlayAllocateNothing) {
+    Scene scene;
+    auto* late = scene.create("Late").add<LateStarter>();
+    scene.wakePending();
+    late->startRoutine("warm", late->smallCo());  // the scene has run a routine before
+    scene.frame(kFrame);
+    scene.frame(kFrame);
+    test::AllocCounter allocs;
+    late->startRoutine("activeImmuneFloorCoWithAVeryLongName", late->largeCo());
+    late->startRoutine("smallRoutineUnderAnotherLongName", late->smallCo());
+    late->invokeLater("aDeferredCallWithALongName", 0.02, [late] { late->sum += 1000; });
+    for (int i = 0; i < 10; ++i) scene.frame(kFrame);
+    late->startRoutine("activeImmuneFloorCoWithAVeryLongName", late->largeCo());
+    for (int i = 0; i < 10; ++i) scene.frame(kFrame);
+    EXPECT_EQ(allocs.count(), 0u);
+    EXPECT_EQ(late->sum, 1 + 1 + 299 + 1000 + 299) << "every routine and the call ran to its end";
     EXPECT_EQ(scene.routines().liveCount(), 0u);
 }
 

@@ -3,6 +3,7 @@
 // LOLLIMERE_MONKEY_SEEDS shorten or lengthen them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -28,6 +29,36 @@ std::map<std::string, size_t> poolSizes(Scene& scene) {
     return sizes;
 }
 
+// The most copies of each pooled template in use at once, for sizing the pools' start-up copies
+// (a pool whose start-up copies cover that never grows in play).
+class PoolUse {
+public:
+    void look(Scene& scene) {
+        for (const ObjectPooler* p : scene.all<ObjectPooler>()) note(p->object().name(), p->pooledObjects);
+        for (const ObjectsPooler* p : scene.all<ObjectsPooler>())
+            for (size_t t = 0; t < p->pooledObjects.size(); ++t)
+                note(p->object().name() + "[" + std::to_string(t) + "]", p->pooledObjects[t]);
+    }
+    void print(Scene& scene) const {
+        std::map<std::string, int> startUp;
+        for (const ObjectPooler* p : scene.all<ObjectPooler>()) startUp[p->object().name()] = p->pooldAmount;
+        for (const ObjectsPooler* p : scene.all<ObjectsPooler>())
+            for (size_t t = 0; t < p->pooledObjects.size(); ++t)
+                startUp[p->object().name() + "[" + std::to_string(t) + "]"] = p->pooldAmount;
+        for (const auto& [list, most] : most_)
+            std::cout << "  " << list << ": at most " << most << " in use, " << startUp[list] << " made at the start\n";
+    }
+
+private:
+    void note(const std::string& list, const std::vector<SceneObject*>& copies) {
+        int used = 0;
+        for (const SceneObject* o : copies) used += o->active() ? 1 : 0;
+        int& most = most_[list];
+        most = std::max(most, used);
+    }
+    std::map<std::string, int> most_;
+};
+
 // An hour of simulated play: a run, the end of it, the doors into the next one, again and again.
 // Every frame keeps the rules. After the first ten minutes memory stays where it is and the pools,
 // which only grow, grow only when the course lines up more copies at once than ever before: by a
@@ -45,6 +76,7 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
     std::map<std::string, size_t> poolsAtWarmUp;
     int64_t lastGrowth = 0;
     size_t objects = 0;
+    PoolUse use;
     while (game.frames() < frames) {
         player.act();
         game.frame();
@@ -54,6 +86,8 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
             objects = rules.objectsMade();
             lastGrowth = game.frames();
         }
+        // The start-up copies stand in use for the first second; after that only the course uses copies.
+        if (game.frames() > 120) use.look(game.session().scene());
         if (game.frames() == warmUp) {
             copiesAtWarmUp = rules.pooledCopies();
             rssAtWarmUp = residentMegabytes();
@@ -67,6 +101,7 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
               << " s); resident memory " << rssAtWarmUp << " -> " << rssAtEnd << " MB\n";
     for (const auto& [pool, size] : poolSizes(game.session().scene()))
         if (size != poolsAtWarmUp[pool]) std::cout << "  pool " << pool << ": " << poolsAtWarmUp[pool] << " -> " << size << "\n";
+    use.print(game.session().scene());
     std::cout << autoplaySummary(game.session()) << "\n";
     EXPECT_GE(player.runsStarted(), 1);
     EXPECT_LE(rules.pooledCopies(), copiesAtWarmUp + copiesAtWarmUp / 5)

@@ -61,6 +61,7 @@ void GameHarness::start() {
     config.dataDir = dir_.path() / "data";
     config.seed = options_.seed;
     config.devEnvironment = options_.devEnvironment;
+    config.keepSounds = options_.keepSounds;
     config.assetDir = LOLLIMERE_ASSET_DIR;
     // A scene of the test's own takes no data from the game's files unless the test says so.
     config.sceneDataDir = options_.sceneDataDir.empty() && options_.assemble ? dir_.path() / "no-scene-data"

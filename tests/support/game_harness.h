@@ -53,6 +53,9 @@ struct HarnessOptions {
     bool devEnvironment = false;
     bool hasBootClock = false;
     int utcOffsetMinutes = 0;
+    // The session keeps the names of the sounds played, as a session writing a dump does; the
+    // game played without a dump drops them every frame.
+    bool keepSounds = true;
 };
 
 class GameHarness {
