@@ -60,9 +60,8 @@ private:
 };
 
 // An hour of simulated play: a run, the end of it, the doors into the next one, again and again.
-// Every frame keeps the rules. After the first ten minutes memory stays where it is and the pools,
-// which only grow, grow only when the course lines up more copies at once than ever before: by a
-// few copies in the rest of the hour, not with the time played.
+// Every frame keeps the rules. After the first ten minutes memory stays where it is and no pool
+// makes another copy.
 TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
     const long minutes = std::max(2L, fromEnvironment("LOLLIMERE_SOAK_MINUTES", 60));
     const int64_t frames = minutes * 60 * 60;
@@ -104,8 +103,9 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
     use.print(game.session().scene());
     std::cout << autoplaySummary(game.session()) << "\n";
     EXPECT_GE(player.runsStarted(), 1);
-    EXPECT_LE(rules.pooledCopies(), copiesAtWarmUp + copiesAtWarmUp / 5)
-        << "the pools kept growing with the time played";
+    // The pools start with what the hardest course needs at once: a copy made in play would be
+    // an allocation in a steady frame (raise that pool's start-up copies in the scene data).
+    EXPECT_EQ(rules.pooledCopies(), copiesAtWarmUp) << "a pool grew after the warm-up";
     EXPECT_LT(rssAtEnd - rssAtWarmUp, 4.0) << "memory kept growing after the warm-up";
 }
 
