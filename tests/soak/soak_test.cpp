@@ -66,6 +66,7 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
     const long minutes = std::max(2L, fromEnvironment("LOLLIMERE_SOAK_MINUTES", 60));
     const int64_t frames = minutes * 60 * 60;
     const int64_t warmUp = std::min<int64_t>(frames / 6, 10 * 60 * 60);
+    const double rssAtStart = residentMegabytes();
     PlaySession game(11, true);
     ScriptRecorder rec(game.session());
     RunPlayer player(game, rec);
@@ -94,10 +95,11 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
         }
     }
     const double rssAtEnd = residentMegabytes();
-    std::cout << "soak: " << minutes << " min, " << player.runsStarted() << " stretches of running, longest wait "
+    std::cout << "soak: " << minutes << " min (" << game.frames() << " frames), " << player.runsStarted() << " stretches of running, longest wait "
               << double(player.longestIdle()) / 60 << " s; pooled copies " << copiesAtWarmUp << " after the warm-up, "
               << rules.pooledCopies() << " at the end (last new object at " << double(lastGrowth) / 60
-              << " s); resident memory " << rssAtWarmUp << " -> " << rssAtEnd << " MB\n";
+              << " s); resident memory " << rssAtStart << " MB before the session, " << rssAtWarmUp
+              << " MB after the warm-up, " << rssAtEnd << " MB at the end\n";
     for (const auto& [pool, size] : poolSizes(game.session().scene()))
         if (size != poolsAtWarmUp[pool]) std::cout << "  pool " << pool << ": " << poolsAtWarmUp[pool] << " -> " << size << "\n";
     use.print(game.session().scene());
@@ -112,13 +114,16 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
 TEST(Soak, DISABLED_MonkeyOverManySeedsKeepsTheRules) {
     const long seeds = std::max(1L, fromEnvironment("LOLLIMERE_MONKEY_SEEDS", 200));
     int failures = 0;
+    const double rssAtStart = residentMegabytes();
     for (long seed = 100; seed < 100 + seeds && failures < 5; ++seed) {
         if (std::string report = playRandomly(uint64_t(seed), 60); !report.empty()) {
             ++failures;
             ADD_FAILURE() << report;
         }
     }
-    std::cout << "monkey: " << seeds << " seeds of a minute each, " << failures << " failing\n";
+    std::cout << "monkey: " << seeds << " seeds of a minute each (" << seeds * 3600 << " frames), " << failures
+              << " failing; resident memory " << rssAtStart << " MB at the start, " << residentMegabytes()
+              << " MB at the end\n";
 }
 
 }  // namespace
