@@ -48,6 +48,21 @@ SDL_Surface* inDrawingFormat(SDL_Surface* surface) {
     return converted;
 }
 
+// The surface stretched (bilinearly) to w x h, as the software renderer would stretch it when
+// drawing. Art rasterises in its own proportions; an image shown in a box of others (a fill bar
+// across its frame) gets a texture of the box's size once, so drawing it is a plain copy: a
+// stretched copy with blending makes the software renderer build a scratch surface every time.
+SDL_Surface* stretched(SDL_Surface* surface, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, surface->format->format);
+    if (out && SDL_SoftStretchLinear(surface, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    if (!out) return surface;
+    SDL_FreeSurface(surface);
+    return out;
+}
+
 // ---- the software compositor's pixel loops
 //
 // Sprites are kept as premultiplied 0xAARRGGBB; the picture is 0x..RRGGBB. A pixel over the
@@ -323,8 +338,9 @@ SDL_Surface* Renderer::rasterise(SpriteId id, int w, int h) const {
     return surface;
 }
 
-bool Renderer::makeTexture(Entry& e, SpriteId id, int w, int h) {
+bool Renderer::makeTexture(Entry& e, SpriteId id, int w, int h, bool exact) {
     SDL_Surface* surface = rasterise(id, w, h);
+    if (surface && exact && (surface->w != w || surface->h != h)) surface = stretched(surface, w, h);
     if (!surface) return false;
     e.texture = SDL_CreateTextureFromSurface(target_, surface);
     e.width = surface->w;
@@ -418,7 +434,7 @@ Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
         if (v->entry.texture) SDL_DestroyTexture(v->entry.texture);
     }
     *v = {id, w, h, {}, frame_};
-    makeTexture(v->entry, id, w, h);
+    makeTexture(v->entry, id, w, h, true);
     return v->entry.texture ? &v->entry : nullptr;
 }
 

@@ -137,7 +137,8 @@ private:
     Entry* slot(SpriteId id);
     void rasterSize(SpriteId id, int& w, int& h) const;
     SDL_Surface* rasterise(SpriteId id, int w, int h) const;
-    bool makeTexture(Entry& e, SpriteId id, int w, int h);
+    // `exact`: the texture is made at exactly w x h, stretching art of other proportions to it.
+    bool makeTexture(Entry& e, SpriteId id, int w, int h, bool exact = false);
     // The entry with the sprite's pixels for the software compositor.
     Entry* compositorEntry(SpriteId id);
     Entry* variant(SpriteId id, int w, int h);

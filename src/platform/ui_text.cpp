@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -22,13 +23,19 @@ void setMod(SDL_Texture* t, Color c) {
     SDL_SetTextureAlphaMod(t, channel(c.a));
 }
 
+SDL_Texture* blendedTexture(SDL_Renderer* r, SDL_Surface* s) {
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+// A texture of the surface, which is freed.
 SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s, int& w, int& h) {
     if (!s) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    SDL_Texture* t = blendedTexture(r, s);
     w = s->w;
     h = s->h;
     SDL_FreeSurface(s);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
 
@@ -45,7 +52,7 @@ int pixelsFor(float referencePixels, float scale) { return std::max(1, int(std::
 SDL_Surface* outlineOf(SDL_Surface* text, float width, int& pad) {
     SDL_Surface* src = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!src) return nullptr;
-    pad = int(std::ceil(width));
+    pad = FontCache::outlinePad(width);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, src->w + 2 * pad, src->h + 2 * pad, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) {
         SDL_FreeSurface(src);
@@ -83,6 +90,56 @@ SDL_Surface* outlineOf(SDL_Surface* text, float width, int& pad) {
     SDL_UnlockSurface(out);
     return out;
 }
+// A run of glyphs as one texture of the string would hold it: its size, and the first pen
+// position from its left edge. False if a character has no glyph (a newline, or beyond ASCII).
+struct GlyphRun {
+    int width = 0, height = 0, origin = 0;
+};
+
+bool layOut(FontCache& fonts, SDL_Renderer* r, int pixelSize, std::string_view text, GlyphRun& run) {
+    int pen = 0, left = 0, right = 0, height = 0;
+    for (char ch : text) {
+        const FontCache::Glyph* g = fonts.glyph(r, pixelSize, ch);
+        if (!g) return false;
+        left = std::min(left, pen + g->left);
+        right = std::max(right, pen + g->left + g->width);
+        height = std::max(height, g->height);
+        pen += g->advance;
+    }
+    run = {right - left, height, -left};
+    return true;
+}
+
+// Draws a laid-out run with its top-left at (x, y): every outline first (outlinePixels > 0), then
+// every glyph over them, as the string's outline texture and text texture would be drawn.
+void drawRun(FontCache& fonts, SDL_Renderer* r, int pixelSize, std::string_view text, const GlyphRun& run, float x,
+             float y, Color c, float outlinePixels, Color outline) {
+    if (outlinePixels > 0) {
+        const float pad = float(FontCache::outlinePad(outlinePixels));
+        float pen = x + float(run.origin);
+        for (char ch : text) {
+            const FontCache::Glyph* g = fonts.glyph(r, pixelSize, ch);
+            if (!g) return;
+            if (SDL_Texture* t = fonts.glyphOutline(r, pixelSize, outlinePixels, ch)) {
+                setMod(t, outline);
+                const SDL_FRect dst{pen + float(g->left) - pad, y - pad, float(g->width) + 2 * pad, float(g->height) + 2 * pad};
+                SDL_RenderCopyF(r, t, nullptr, &dst);
+            }
+            pen += float(g->advance);
+        }
+    }
+    float pen = x + float(run.origin);
+    for (char ch : text) {
+        const FontCache::Glyph* g = fonts.glyph(r, pixelSize, ch);
+        if (!g) return;
+        if (g->texture) {
+            setMod(g->texture, c);
+            const SDL_FRect dst{pen + float(g->left), y, float(g->width), float(g->height)};
+            SDL_RenderCopyF(r, g->texture, nullptr, &dst);
+        }
+        pen += float(g->advance);
+    }
+}
 }  // namespace
 
 static_assert(int(UiAlign::BottomRight) == int(UiAnchor::BottomRight), "texts align by the nine anchor points");
@@ -113,6 +170,7 @@ std::string findFontFile(const char* pattern) {
 FontCache::FontCache(std::string fontPath) : path_(std::move(fontPath)) {}
 
 FontCache::~FontCache() {
+    dropGlyphs(false);  // the textures go with their renderer
     closeFonts();
     if (ttfStarted_) TTF_Quit();
 }
@@ -169,13 +227,21 @@ TTF_Font* FontCache::font(int pixelSize) {
 }
 
 void FontCache::dropGlyphs(bool destroy) {
-    if (destroy)
-        for (auto& [size, set] : glyphs_)
-            for (Glyph& g : set)
-                if (g.texture) SDL_DestroyTexture(g.texture);
+    for (auto& [size, set] : glyphs_)
+        for (Glyph& g : set) {
+            if (g.texture && destroy) SDL_DestroyTexture(g.texture);
+            if (g.shape) SDL_FreeSurface(g.shape);
+        }
     glyphs_.clear();
+    if (destroy)
+        for (auto& [key, set] : outlines_)
+            for (Outline& o : set)
+                if (o.texture) SDL_DestroyTexture(o.texture);
+    outlines_.clear();
     glyphsFor_ = nullptr;
 }
+
+int FontCache::outlinePad(float width) { return int(std::ceil(width)); }
 
 const FontCache::Glyph* FontCache::glyph(SDL_Renderer* renderer, int pixelSize, char c) {
     int index = int(static_cast<unsigned char>(c)) - kFirstGlyph;
@@ -186,15 +252,33 @@ const FontCache::Glyph* FontCache::glyph(SDL_Renderer* renderer, int pixelSize, 
     Glyph& g = glyphs_[pixelSize][size_t(index)];
     if (!g.tried) {
         g.tried = true;
-        if (TTF_Font* f = font(pixelSize)) {
-            int minx, maxx, miny, maxy;
-            if (TTF_GlyphMetrics(f, uint16_t(static_cast<unsigned char>(c)), &minx, &maxx, &miny, &maxy, &g.advance) != 0)
-                g.advance = 0;
-            const char s[2] = {c, 0};
-            g.texture = textureFrom(renderer, TTF_RenderUTF8_Blended(f, s, {255, 255, 255, 255}), g.width, g.height);
+        TTF_Font* f = font(pixelSize);
+        int minx = 0, maxx = 0, miny = 0, maxy = 0;
+        const auto code = uint32_t(static_cast<unsigned char>(c));
+        if (f && TTF_GlyphMetrics32(f, code, &minx, &maxx, &miny, &maxy, &g.advance) == 0)
+            g.shape = TTF_RenderGlyph32_Blended(f, code, {255, 255, 255, 255});
+        if (g.shape) {
+            g.width = g.shape->w;
+            g.height = g.shape->h;
+            g.left = std::min(0, minx);
+            if (maxx > minx && maxy > miny) g.texture = blendedTexture(renderer, g.shape);
         }
     }
-    return g.texture || g.advance > 0 ? &g : nullptr;
+    return g.shape ? &g : nullptr;
+}
+
+SDL_Texture* FontCache::glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c) {
+    const Glyph* g = glyph(renderer, pixelSize, c);
+    if (!g || !g->texture || !(width > 0)) return nullptr;
+    uint32_t widthBits = 0;
+    std::memcpy(&widthBits, &width, sizeof widthBits);
+    Outline& o = outlines_[uint64_t(uint32_t(pixelSize)) << 32 | widthBits][size_t(static_cast<unsigned char>(c) - kFirstGlyph)];
+    if (!o.tried) {
+        o.tried = true;
+        int pad = 0, w = 0, h = 0;
+        o.texture = textureFrom(renderer, outlineOf(g->shape, width, pad), w, h);
+    }
+    return o.texture;
 }
 
 // ---------------------------------------------------------------- UiText
@@ -212,6 +296,7 @@ void UiText::dropTexture(bool destroy) {
     outlinePad_ = 0;
     madeFor_ = nullptr;
     texW_ = texH_ = 0;
+    fromGlyphs_ = false;
 }
 
 void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float outlinePixels) {
@@ -224,6 +309,15 @@ void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float ou
     dirty_ = false;
     ++renderCount_;
     if (text_.empty() || !ctx.fonts) return;
+    // One line of cached glyphs: nothing to rasterise.
+    GlyphRun run;
+    if (layOut(*ctx.fonts, ctx.renderer, pixelSize, text_, run) && (wrapPixels == 0 || run.width <= wrapPixels)) {
+        fromGlyphs_ = true;
+        texW_ = run.width;
+        texH_ = run.height;
+        glyphOrigin_ = run.origin;
+        return;
+    }
     TTF_Font* f = ctx.fonts->font(pixelSize);
     if (!f) return;
     static constexpr int kWrapAlign[] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER, TTF_WRAPPED_ALIGN_RIGHT};
@@ -245,7 +339,7 @@ void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     if (dirty_ || px != madeSize_ || wrapPx != madeWrap_ || ctx.renderer != madeFor_ || int(align) % 3 != madeAlign_ ||
         outlinePx != madeOutline_)
         rebuild(ctx, px, wrapPx, outlinePx);
-    if (!texture_) return;
+    if (!texture_ && !fromGlyphs_) return;
     const Color c = multiply(color, tint);
     if (c.a <= 0) return;
 
@@ -253,6 +347,12 @@ void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     const Vec2 at = alignFractions(align);
     const float x = std::round(f.x + (f.w - float(texW_)) * at.x);
     const float y = std::round(f.y + (f.h - float(texH_)) * (1 - at.y));
+    if (fromGlyphs_) {
+        const GlyphRun run{texW_, texH_, glyphOrigin_};
+        drawRun(*ctx.fonts, ctx.renderer, madeSize_, text_, run, x, y, c, madeOutline_,
+                multiply(outlineColor, Color{1, 1, 1, c.a}));
+        return;
+    }
     if (outlineTexture_) {
         setMod(outlineTexture_, multiply(outlineColor, Color{1, 1, 1, c.a}));
         const float pad = float(outlinePad_);
@@ -288,26 +388,13 @@ void UiFpsLabel::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     const Color c = multiply(color, tint);
     if (c.a <= 0) return;
     const int px = pixelsFor(fontSize, ctx.scale);
-    int width = 0, height = 0;
-    for (char ch : text_)
-        if (const FontCache::Glyph* g = ctx.fonts->glyph(ctx.renderer, px, ch)) {
-            width += g->advance;
-            height = std::max(height, g->height);
-        }
+    GlyphRun run;
+    if (!layOut(*ctx.fonts, ctx.renderer, px, text_, run)) return;
     const SDL_FRect f = ctx.toPixels(box);
     const Vec2 at = alignFractions(align);
-    float x = std::round(f.x + (f.w - float(width)) * at.x);
-    const float y = std::round(f.y + (f.h - float(height)) * (1 - at.y));
-    for (char ch : text_) {
-        const FontCache::Glyph* g = ctx.fonts->glyph(ctx.renderer, px, ch);
-        if (!g) continue;
-        if (g->texture) {
-            setMod(g->texture, c);
-            SDL_FRect dst{x, y, float(g->width), float(g->height)};
-            SDL_RenderCopyF(ctx.renderer, g->texture, nullptr, &dst);
-        }
-        x += float(g->advance);
-    }
+    const float x = std::round(f.x + (f.w - float(run.width)) * at.x);
+    const float y = std::round(f.y + (f.h - float(run.height)) * (1 - at.y));
+    drawRun(*ctx.fonts, ctx.renderer, px, text_, run, x, y, c, 0, c);
 }
 
 }  // namespace lm

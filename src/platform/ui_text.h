@@ -1,9 +1,11 @@
 #pragma once
-// Texts of the user interface, drawn with SDL2_ttf. A UiText turns its string into a texture
-// only when the string, its pixel size, its wrap width or the target changes, and draws that
-// texture every frame; without a renderer (headless) it keeps the string and makes nothing.
-// UiFpsLabel is the immediate frame-rate readout: it draws its digits from cached glyphs every
-// frame and makes no texture and no string once its glyphs exist.
+// Texts of the user interface, drawn with SDL2_ttf. A UiText that fits on one line and has only
+// printable ASCII is drawn from the font cache's glyph textures (and their outlines), placed by
+// the glyphs' advances: a counter that changes costs no rasterising and no allocation once its
+// glyphs exist. Any other text is turned into one texture when the string, its pixel size, its
+// wrap width or the target changes. Both give the same pixels. Without a renderer (headless) a
+// text keeps its string and makes nothing.
+// UiFpsLabel is the immediate frame-rate readout, drawn from the same glyphs every frame.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/ui_widgets.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct _TTF_Font;
 
@@ -40,15 +43,24 @@ public:
 
     _TTF_Font* font(int pixelSize);
 
+    // A glyph as SDL2_ttf renders it alone: white, as high as the font's line, starting `left`
+    // pixels from the pen position (negative where ink reaches left of it). SDL2_ttf lays a
+    // string out the same way, glyph after glyph by their advances, so glyphs drawn at their
+    // pen positions give the string's pixels.
     struct Glyph {
-        SDL_Texture* texture = nullptr;
-        int width = 0, height = 0, advance = 0;
+        SDL_Texture* texture = nullptr;  // nullptr for a blank
+        SDL_Surface* shape = nullptr;    // kept to make outlines from
+        int width = 0, height = 0, advance = 0, left = 0;
         bool tried = false;
     };
     static constexpr int kFirstGlyph = 32, kGlyphCount = 95;  // printable ASCII
-    // The glyph for that renderer (a blank has an advance and no texture); nullptr for
-    // characters outside printable ASCII or without a font.
+    // The glyph for that renderer; nullptr for characters outside printable ASCII or without a
+    // font.
     const Glyph* glyph(SDL_Renderer* renderer, int pixelSize, char c);
+    // The glyph's outline `width` pixels wide, white, outlinePad(width) pixels beyond the
+    // glyph's texture on every side (nullptr for a blank). Made once per size and width.
+    SDL_Texture* glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c);
+    static int outlinePad(float width);
     // Forgets the glyph textures (made for a renderer that is going away, or gone).
     void dropGlyphs(bool destroy);
 
@@ -60,6 +72,12 @@ private:
     bool ttfStarted_ = false, failed_ = false, resolved_ = false;
     std::unordered_map<int, _TTF_Font*> fonts_;
     std::unordered_map<int, std::array<Glyph, kGlyphCount>> glyphs_;
+    struct Outline {
+        SDL_Texture* texture = nullptr;
+        bool tried = false;
+    };
+    // By pixel size and outline width.
+    std::unordered_map<uint64_t, std::array<Outline, kGlyphCount>> outlines_;
     SDL_Renderer* glyphsFor_ = nullptr;
 };
 
@@ -82,9 +100,13 @@ public:
     // Nothing is made again when the text is the same.
     void setText(std::string_view text);
 
-    // How often the text was turned into a texture.
+    // How often the text was made ready to draw again: turned into a texture, or laid out from
+    // glyphs.
     int renderCount() const { return renderCount_; }
-    // Size of the made texture in window pixels (0 while there is none).
+    // Whether it is drawn from cached glyphs (as of the last draw).
+    bool drawnFromGlyphs() const { return fromGlyphs_; }
+    // Size of the drawn text in window pixels, as one texture of it would be (0 while there is
+    // none).
     int textureWidth() const { return texW_; }
     int textureHeight() const { return texH_; }
 
@@ -96,6 +118,9 @@ public:
 
 private:
     void rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float outlinePixels);
+    // Lays the text out from glyphs if it can be drawn from them at that wrap width.
+    bool layOutGlyphs(UiDrawContext& ctx, int pixelSize, int wrapPixels);
+    void drawGlyphs(UiDrawContext& ctx, float x, float y, Color c);
 
     std::string text_;
     bool dirty_ = true;
@@ -109,6 +134,8 @@ private:
     float madeOutline_ = -1;
     int texW_ = 0, texH_ = 0;
     int renderCount_ = 0;
+    bool fromGlyphs_ = false;
+    int glyphOrigin_ = 0;  // the first pen position, from the left of the laid-out text
 };
 
 // The frame-rate readout. Each frame it smooths the unscaled frame time,
