@@ -29,6 +29,24 @@ SDL_Texture* blendedTexture(SDL_Renderer* r, SDL_Surface* s) {
     return t;
 }
 
+// The texture of the set for the kind of modulation `c` asks for, made from `shape` the first
+// time, with its modulation set.
+SDL_Texture* ofKind(FontCache::Textures& set, SDL_Renderer* r, SDL_Surface* shape, Color c) {
+    const uint8_t cr = channel(c.r), cg = channel(c.g), cb = channel(c.b), ca = channel(c.a);
+    const size_t kind = ((cr & cg & cb) != 255 ? 1 : 0) | (ca != 255 ? 2 : 0);
+    if (!set[kind]) set[kind] = blendedTexture(r, shape);
+    if (set[kind]) {
+        SDL_SetTextureColorMod(set[kind], cr, cg, cb);
+        SDL_SetTextureAlphaMod(set[kind], ca);
+    }
+    return set[kind];
+}
+
+void destroyAll(FontCache::Textures& set) {
+    for (SDL_Texture* t : set)
+        if (t) SDL_DestroyTexture(t);
+}
+
 // A texture of the surface, which is freed.
 SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s, int& w, int& h) {
     if (!s) return nullptr;
@@ -120,8 +138,7 @@ void drawRun(FontCache& fonts, SDL_Renderer* r, int pixelSize, std::string_view 
         for (char ch : text) {
             const FontCache::Glyph* g = fonts.glyph(r, pixelSize, ch);
             if (!g) return;
-            if (SDL_Texture* t = fonts.glyphOutline(r, pixelSize, outlinePixels, ch)) {
-                setMod(t, outline);
+            if (SDL_Texture* t = fonts.glyphOutline(r, pixelSize, outlinePixels, ch, outline)) {
                 const SDL_FRect dst{pen + float(g->left) - pad, y - pad, float(g->width) + 2 * pad, float(g->height) + 2 * pad};
                 SDL_RenderCopyF(r, t, nullptr, &dst);
             }
@@ -132,10 +149,9 @@ void drawRun(FontCache& fonts, SDL_Renderer* r, int pixelSize, std::string_view 
     for (char ch : text) {
         const FontCache::Glyph* g = fonts.glyph(r, pixelSize, ch);
         if (!g) return;
-        if (g->texture) {
-            setMod(g->texture, c);
+        if (SDL_Texture* t = fonts.glyphTexture(r, pixelSize, ch, c)) {
             const SDL_FRect dst{pen + float(g->left), y, float(g->width), float(g->height)};
-            SDL_RenderCopyF(r, g->texture, nullptr, &dst);
+            SDL_RenderCopyF(r, t, nullptr, &dst);
         }
         pen += float(g->advance);
     }
@@ -229,14 +245,15 @@ TTF_Font* FontCache::font(int pixelSize) {
 void FontCache::dropGlyphs(bool destroy) {
     for (auto& [size, set] : glyphs_)
         for (Glyph& g : set) {
-            if (g.texture && destroy) SDL_DestroyTexture(g.texture);
-            if (g.shape) SDL_FreeSurface(g.shape);
+            if (destroy) destroyAll(g.textures);
+            SDL_FreeSurface(g.shape);
         }
     glyphs_.clear();
-    if (destroy)
-        for (auto& [key, set] : outlines_)
-            for (Outline& o : set)
-                if (o.texture) SDL_DestroyTexture(o.texture);
+    for (auto& [key, set] : outlines_)
+        for (Outline& o : set) {
+            if (destroy) destroyAll(o.textures);
+            SDL_FreeSurface(o.shape);
+        }
     outlines_.clear();
     glyphsFor_ = nullptr;
 }
@@ -244,6 +261,10 @@ void FontCache::dropGlyphs(bool destroy) {
 int FontCache::outlinePad(float width) { return int(std::ceil(width)); }
 
 const FontCache::Glyph* FontCache::glyph(SDL_Renderer* renderer, int pixelSize, char c) {
+    return madeGlyph(renderer, pixelSize, c);
+}
+
+FontCache::Glyph* FontCache::madeGlyph(SDL_Renderer* renderer, int pixelSize, char c) {
     int index = int(static_cast<unsigned char>(c)) - kFirstGlyph;
     if (!renderer || index < 0 || index >= kGlyphCount) return nullptr;
     // Textures made for another renderer are not ours to free: that renderer frees them.
@@ -261,13 +282,18 @@ const FontCache::Glyph* FontCache::glyph(SDL_Renderer* renderer, int pixelSize, 
             g.width = g.shape->w;
             g.height = g.shape->h;
             g.left = std::min(0, minx);
-            if (maxx > minx && maxy > miny) g.texture = blendedTexture(renderer, g.shape);
+            if (maxx > minx && maxy > miny) g.texture = g.textures[0] = blendedTexture(renderer, g.shape);
         }
     }
     return g.shape ? &g : nullptr;
 }
 
-SDL_Texture* FontCache::glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c) {
+SDL_Texture* FontCache::glyphTexture(SDL_Renderer* renderer, int pixelSize, char c, Color color) {
+    Glyph* g = madeGlyph(renderer, pixelSize, c);
+    return g && g->texture ? ofKind(g->textures, renderer, g->shape, color) : nullptr;
+}
+
+SDL_Texture* FontCache::glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c, Color color) {
     const Glyph* g = glyph(renderer, pixelSize, c);
     if (!g || !g->texture || !(width > 0)) return nullptr;
     uint32_t widthBits = 0;
@@ -275,10 +301,10 @@ SDL_Texture* FontCache::glyphOutline(SDL_Renderer* renderer, int pixelSize, floa
     Outline& o = outlines_[uint64_t(uint32_t(pixelSize)) << 32 | widthBits][size_t(static_cast<unsigned char>(c) - kFirstGlyph)];
     if (!o.tried) {
         o.tried = true;
-        int pad = 0, w = 0, h = 0;
-        o.texture = textureFrom(renderer, outlineOf(g->shape, width, pad), w, h);
+        int pad = 0;
+        o.shape = outlineOf(g->shape, width, pad);
     }
-    return o.texture;
+    return o.shape ? ofKind(o.textures, renderer, o.shape, color) : nullptr;
 }
 
 // ---------------------------------------------------------------- UiText

@@ -47,19 +47,28 @@ public:
     // pixels from the pen position (negative where ink reaches left of it). SDL2_ttf lays a
     // string out the same way, glyph after glyph by their advances, so glyphs drawn at their
     // pen positions give the string's pixels.
+    //
+    // SDL's software renderer rebuilds a texture's blit mapping, which allocates, whenever the
+    // modulation it is drawn with turns on or off (a colour other than white, alpha below 1).
+    // Glyphs are shared by texts of every colour, so glyphTexture and glyphOutline keep a texture
+    // for each kind of modulation a glyph is drawn with, and none of them ever switches.
+    using Textures = std::array<SDL_Texture*, 4>;  // by kind: plain, colour, alpha, both
     struct Glyph {
-        SDL_Texture* texture = nullptr;  // nullptr for a blank
-        SDL_Surface* shape = nullptr;    // kept to make outlines from
+        SDL_Texture* texture = nullptr;  // the plain one; nullptr for a blank
+        SDL_Surface* shape = nullptr;    // what the textures and outlines are made from
         int width = 0, height = 0, advance = 0, left = 0;
         bool tried = false;
+        Textures textures{};
     };
     static constexpr int kFirstGlyph = 32, kGlyphCount = 95;  // printable ASCII
     // The glyph for that renderer; nullptr for characters outside printable ASCII or without a
     // font.
     const Glyph* glyph(SDL_Renderer* renderer, int pixelSize, char c);
-    // The glyph's outline `width` pixels wide, white, outlinePad(width) pixels beyond the
+    // The glyph's texture with its modulation set to `color` (nullptr for a blank).
+    SDL_Texture* glyphTexture(SDL_Renderer* renderer, int pixelSize, char c, Color color);
+    // The glyph's outline `width` pixels wide, in `color`, outlinePad(width) pixels beyond the
     // glyph's texture on every side (nullptr for a blank). Made once per size and width.
-    SDL_Texture* glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c);
+    SDL_Texture* glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c, Color color);
     static int outlinePad(float width);
     // Forgets the glyph textures (made for a renderer that is going away, or gone).
     void dropGlyphs(bool destroy);
@@ -67,13 +76,15 @@ public:
 private:
     bool ready();
     void closeFonts();
+    Glyph* madeGlyph(SDL_Renderer* renderer, int pixelSize, char c);
 
     std::string path_;
     bool ttfStarted_ = false, failed_ = false, resolved_ = false;
     std::unordered_map<int, _TTF_Font*> fonts_;
     std::unordered_map<int, std::array<Glyph, kGlyphCount>> glyphs_;
     struct Outline {
-        SDL_Texture* texture = nullptr;
+        SDL_Surface* shape = nullptr;
+        Textures textures{};
         bool tried = false;
     };
     // By pixel size and outline width.
