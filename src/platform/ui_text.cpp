@@ -332,12 +332,14 @@ void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float ou
     madeWrap_ = wrapPixels;
     madeAlign_ = int(align) % 3;
     madeOutline_ = outlinePixels;
+    madeGlyphs_ = cachedGlyphs;
     dirty_ = false;
     ++renderCount_;
     if (text_.empty() || !ctx.fonts) return;
     // One line of cached glyphs: nothing to rasterise.
     GlyphRun run;
-    if (layOut(*ctx.fonts, ctx.renderer, pixelSize, text_, run) && (wrapPixels == 0 || run.width <= wrapPixels)) {
+    if (cachedGlyphs && layOut(*ctx.fonts, ctx.renderer, pixelSize, text_, run) &&
+        (wrapPixels == 0 || run.width <= wrapPixels)) {
         fromGlyphs_ = true;
         texW_ = run.width;
         texH_ = run.height;
@@ -363,7 +365,7 @@ void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     const int wrapPx = wrap && box.w > 0 ? pixelsFor(box.w, ctx.scale) : 0;
     const float outlinePx = outline && outlineWidth > 0 ? outlineWidth * ctx.scale : 0;
     if (dirty_ || px != madeSize_ || wrapPx != madeWrap_ || ctx.renderer != madeFor_ || int(align) % 3 != madeAlign_ ||
-        outlinePx != madeOutline_)
+        outlinePx != madeOutline_ || cachedGlyphs != madeGlyphs_)
         rebuild(ctx, px, wrapPx, outlinePx);
     if (!texture_ && !fromGlyphs_) return;
     const Color c = multiply(color, tint);

@@ -106,6 +106,9 @@ public:
     bool outline = false;
     Color outlineColor{0.22f, 0.10f, 0.16f, 1};
     float outlineWidth = 3;  // reference pixels
+    // A single line of printable ASCII is drawn from the font cache's glyphs; off, the text is
+    // always made into one texture of the whole string (the two give the same pixels).
+    bool cachedGlyphs = true;
 
     const std::string& text() const { return text_; }
     // Nothing is made again when the text is the same.
@@ -142,6 +145,7 @@ private:
     int outlinePad_ = 0;
     SDL_Renderer* madeFor_ = nullptr;
     int madeSize_ = 0, madeWrap_ = -1, madeAlign_ = -1;
+    bool madeGlyphs_ = true;
     float madeOutline_ = -1;
     int texW_ = 0, texH_ = 0;
     int renderCount_ = 0;

@@ -1,12 +1,15 @@
 // The user interface: layout and scaling, hit testing, clicks by finger and by handler name,
-// virtual buttons held by fingers, image fills, text rendering on change, scroll views and the
+// virtual buttons held by fingers, image fills, text rendering on change (from cached glyphs or one
+// texture, the same pixels either way), scroll views and the
 // frame-rate label. Logic runs headless through Scene::frame; drawing goes to SDL's software
 // renderer on a surface and is read back pixel by pixel.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -620,6 +623,165 @@ TEST_F(UiTest, TextIsRenderedOnlyWhenTextOrSizeChanges) {
     text->setText("");
     draw();
     EXPECT_EQ(text->textureWidth(), 0);
+}
+
+// Counts the allocations SDL and SDL2_ttf make (surfaces, textures, blit mappings) while alive,
+// next to the C++ ones test::AllocCounter sees.
+class SdlAllocCounter {
+public:
+    SdlAllocCounter() {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        self_ = this;
+        SDL_SetMemoryFunctions(countMalloc, countCalloc, countRealloc, free_);
+    }
+    ~SdlAllocCounter() {
+        SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_);
+        self_ = nullptr;
+    }
+    SdlAllocCounter(const SdlAllocCounter&) = delete;
+    SdlAllocCounter& operator=(const SdlAllocCounter&) = delete;
+    size_t count() const { return count_; }
+
+private:
+    static void* countMalloc(size_t n) { return ++self_->count_, self_->malloc_(n); }
+    static void* countCalloc(size_t n, size_t size) { return ++self_->count_, self_->calloc_(n, size); }
+    static void* countRealloc(void* p, size_t n) { return ++self_->count_, self_->realloc_(p, n); }
+    static inline SdlAllocCounter* self_ = nullptr;
+    SDL_malloc_func malloc_ = nullptr;
+    SDL_calloc_func calloc_ = nullptr;
+    SDL_realloc_func realloc_ = nullptr;
+    SDL_free_func free_ = nullptr;
+    size_t count_ = 0;
+};
+
+TEST_F(UiTest, ACounterChangingEveryFrameIsDrawnFromGlyphsWithoutAllocating) {
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    // Two counters of one size in different colours share the glyphs; one has an outline.
+    SceneObject& a = widget("metres", nullptr, UiAnchor::Center, {0, 100}, {600, 100});
+    auto* metres = a.add<UiText>();
+    metres->outline = true;
+    SceneObject& b = widget("coins", nullptr, UiAnchor::Center, {0, -100}, {600, 100});
+    auto* coins = b.add<UiText>();
+    coins->color = {1, 0.88f, 0.4f, 1};
+    auto draw = [&] { canvas.drawOverlay(out.renderer(), art, out.width(), out.height()); };
+    auto show = [](UiText* t, int n) {
+        char buf[16];
+        t->setText(std::string_view(buf, size_t(std::snprintf(buf, sizeof buf, "%d m", n))));
+    };
+    for (int n = 0; n < 10; ++n) {  // every digit once: the glyphs are made
+        show(metres, n);
+        show(coins, n);
+        draw();
+    }
+    ASSERT_TRUE(metres->drawnFromGlyphs());
+    ASSERT_TRUE(coins->drawnFromGlyphs());
+    const int laidOut = metres->renderCount();
+
+    test::AllocCounter allocs;
+    SdlAllocCounter sdlAllocs;
+    for (int n = 100; n < 220; ++n) {
+        show(metres, n);
+        show(coins, 3 * n);
+        draw();
+    }
+    EXPECT_EQ(allocs.count(), 0u);
+    EXPECT_EQ(sdlAllocs.count(), 0u) << "no rasterising, no texture, no blit mapping made again";
+    EXPECT_EQ(metres->renderCount(), laidOut + 120) << "laid out anew at every change";
+    EXPECT_GT(metres->textureWidth(), coins->textureWidth() / 2);
+}
+
+TEST_F(UiTest, GlyphDrawnTextsMatchTheirStringTexture) {
+    // Glyphs and their outlines are drawn one over another where a string's texture has them in
+    // one piece: only where two glyphs' outlines overlap can rounding differ, by at most two levels.
+    constexpr int kTolerance = 2;
+    struct Case {
+        const char* text;
+        UiAlign align;
+        float fontSize;
+        bool outline;
+        Color color;
+    };
+    const Case cases[] = {
+        {"326 m", UiAlign::Left, 48, true, {1, 1, 1, 1}},
+        {"1234567890", UiAlign::Center, 40, true, {1, 0.88f, 0.4f, 1}},
+        {"12 / 50", UiAlign::Right, 60, true, {1, 1, 1, 0.6f}},
+        {"Jump! (x3)", UiAlign::TopLeft, 72, false, {0.3f, 0.9f, 0.5f, 1}},
+        {"jW7", UiAlign::BottomRight, 120, true, {1, 1, 1, 1}},
+        // Texts of odd and even widths, centred: the half pixel falls the same way.
+        {"1", UiAlign::Center, 40, true, {1, 1, 1, 1}},
+        {"17", UiAlign::Center, 41, true, {1, 1, 1, 1}},
+        {"100", UiAlign::Top, 27, true, {1, 1, 1, 1}},
+        {"7 m", UiAlign::Bottom, 33, true, {1, 1, 1, 1}},
+        {"218", UiAlign::Right, 32, true, {1, 1, 1, 1}},
+    };
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    SceneObject& o = widget("label", nullptr, UiAnchor::Center, {0, 0}, {1200, 300});
+    auto* text = o.add<UiText>();
+    auto pixels = [&] {
+        SDL_SetRenderDrawColor(out.renderer(), 40, 90, 160, 255);
+        SDL_RenderClear(out.renderer());
+        canvas.drawOverlay(out.renderer(), art, out.width(), out.height());
+        std::vector<SDL_Color> all;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) all.push_back(out.at(x, y));
+        return all;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        text->setText(c.text);
+        text->align = c.align;
+        text->fontSize = c.fontSize;
+        text->outline = c.outline;
+        text->color = c.color;
+        text->cachedGlyphs = true;
+        const std::vector<SDL_Color> glyphs = pixels();
+        ASSERT_TRUE(text->drawnFromGlyphs());
+        text->cachedGlyphs = false;
+        const std::vector<SDL_Color> string = pixels();
+        ASSERT_FALSE(text->drawnFromGlyphs());
+        int worst = 0, lit = 0;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const SDL_Color p = glyphs[i], q = string[i];
+            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            lit += q.r != 40 || q.g != 90 || q.b != 160 ? 1 : 0;
+        }
+        EXPECT_LE(worst, kTolerance);
+        EXPECT_GT(lit, 100) << "the text was drawn";
+    }
+}
+
+TEST_F(UiTest, TextsThatNeedWrappingOrOtherCharactersAreDrawnAsOneTexture) {
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    SceneObject& o = widget("label", nullptr, UiAnchor::Center, {0, 0}, {300, 300});
+    auto* text = o.add<UiText>();
+    text->fontSize = 48;
+    auto draw = [&] { canvas.drawOverlay(out.renderer(), art, out.width(), out.height()); };
+    struct Case {
+        const char* text;
+        bool wrap;
+        bool fromGlyphs;
+    };
+    const Case cases[] = {
+        {"1234", true, true},
+        {"two\nlines", true, false},
+        {"a line far too long for its box", true, false},
+        {"a line far too long for its box", false, true},
+        {"caf\xc3\xa9", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        text->setText(c.text);
+        text->wrap = c.wrap;
+        draw();
+        EXPECT_EQ(text->drawnFromGlyphs(), c.fromGlyphs);
+        EXPECT_GT(text->textureWidth(), 0);
+    }
 }
 
 TEST_F(UiTest, TextsDrawAlignedInTheirBoxWithOutline) {
