@@ -180,7 +180,8 @@ private:
         cam.setPosition(kCameraStart);
         auto* c = cam.add<Camera>();
         c->orthoSize = kCameraOrthoSize;
-        c->background = {0.99f, 0.86f, 0.93f, 1};
+        // The sky blue at the backdrop's top: a camera climbing above the backdrop sees more sky.
+        c->background = {0x8E / 255.0f, 0xD8 / 255.0f, 1.0f, 1};
         cam.add<CameraShaker>();
         camFollow_ = cam.add<MainCamera>();
         camera_ = &cam;
