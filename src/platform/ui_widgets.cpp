@@ -169,4 +169,18 @@ void UiButton::invoke() {
 
 void UiButton::widgetInfo(WidgetInfo& info) const { info.interactable = interactable_ ? 1 : 0; }
 
+// ---------------------------------------------------------------- UiStack
+
+void UiStack::afterUpdate() {
+    int k = 0;
+    for (const Item& item : items) {
+        if (!item.rect || !item.shownBy || !item.shownBy->shownSelf()) continue;
+        const int line = perLine > 0 ? k / perLine : 0, place = perLine > 0 ? k % perLine : k;
+        const Vec2 at{first.x + step.x * float(place) + lineStep.x * float(line),
+                      first.y + step.y * float(place) + lineStep.y * float(line)};
+        if (!(item.rect->position == at)) item.rect->position = at;
+        ++k;
+    }
+}
+
 }  // namespace lm

@@ -141,4 +141,25 @@ private:
     bool dragging_ = false;
 };
 
+// Lines up widgets that come and go (the effect timers) one after another, so that the ones
+// showing sit together in the order of the list wherever the others are: the first showing
+// item at `first`, each next one `step` further on (reference pixels, +y up, in the items'
+// own anchoring); after `perLine` items (0: no limit) the next line begins `lineStep` from
+// the first. An item shows while its `shownBy` object is shown (itself, or the child that
+// comes and goes).
+class UiStack : public Component {
+public:
+    struct Item {
+        UiRect* rect = nullptr;
+        const SceneObject* shownBy = nullptr;
+    };
+    std::vector<Item> items;
+    Vec2 first;
+    Vec2 step{0, -140};
+    int perLine = 0;
+    Vec2 lineStep{140, 0};
+
+    void afterUpdate() override;
+};
+
 }  // namespace lm

@@ -190,6 +190,47 @@ TEST_F(UiTest, StretchFillsTheParentAndChildrenLayOutInsideTheirParent) {
     EXPECT_NEAR(badge.get<UiRect>()->box().y, 1350, 0.01);
 }
 
+// Widgets that come and go pack together in the list's order, wherever the others are, and a
+// line that is full goes on in the next one.
+TEST_F(UiTest, AStackPacksTheShowingItemsInOrderAndWrapsFullLines) {
+    SceneObject& holder = widget("holder", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+    auto* stack = holder.add<UiStack>();
+    stack->first = {100, -100};
+    stack->step = {0, -150};
+    stack->perLine = 3;
+    stack->lineStep = {150, 0};
+    std::vector<SceneObject*> rings;
+    for (int i = 0; i < 8; ++i) {
+        SceneObject& slot = widget("slot" + std::to_string(i), &holder, UiAnchor::TopLeft, {0, 0}, {100, 100});
+        SceneObject& ring = widget("ring" + std::to_string(i), &slot, UiAnchor::Stretch, {0, 0}, {0, 0});
+        stack->items.push_back({slot.get<UiRect>(), &ring});
+        rings.push_back(&ring);
+    }
+    scene.wakePending();
+    struct Case {
+        std::vector<int> showing;
+        std::vector<Vec2> centres;  // canvas centres of the showing ones, in order (y up)
+    } cases[] = {
+        {{5}, {{100, 980}}},
+        {{6, 2}, {{100, 980}, {100, 830}}},
+        {{0, 3, 4, 7}, {{100, 980}, {100, 830}, {100, 680}, {250, 980}}},
+        {{0, 1, 2, 3, 4, 5, 6}, {{100, 980}, {100, 830}, {100, 680}, {250, 980}, {250, 830}, {250, 680}, {400, 980}}},
+    };
+    for (const Case& c : cases) {
+        for (SceneObject* r : rings) r->hide();
+        for (int i : c.showing) rings[size_t(i)]->show();
+        frame();
+        canvas.layout();
+        std::vector<int> order = c.showing;
+        std::sort(order.begin(), order.end());
+        for (size_t k = 0; k < order.size(); ++k) {
+            const Vec2 at = holder.children()[size_t(order[k])]->get<UiRect>()->box().centre();
+            EXPECT_NEAR(at.x, c.centres[k].x, 0.01) << "item " << order[k] << " of " << c.showing.size();
+            EXPECT_NEAR(at.y, c.centres[k].y, 0.01) << "item " << order[k] << " of " << c.showing.size();
+        }
+    }
+}
+
 TEST_F(UiTest, PointerCoordinatesMapOntoTheCanvas) {
     EXPECT_EQ(canvas.canvasPoint(0, 0), (Vec2{0, 1080}));  // window top-left is the canvas's top-left
     EXPECT_EQ(canvas.canvasPoint(1, 1), (Vec2{1920, 0}));

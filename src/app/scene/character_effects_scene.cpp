@@ -42,7 +42,8 @@ constexpr RingSpec kHitRings[4] = {
     {"rottenUIManager", "hud/timer_rotten", "#9DB36A"},
 };
 constexpr float kRingSize = 130, kRingIcon = 80, kRingStep = 140, kRingX = 85;
-constexpr float kPowerupRowY = 285, kHitRowY = 430;  // from the top of the screen
+constexpr float kRingTopY = 300;  // the first ring's centre, from the top of the screen
+constexpr int kRingsPerColumn = 6;
 
 // Beside the bars (the bars' panel coordinates): the arrows after each bar's right end, the badge
 // after the energy arrow.
@@ -156,11 +157,19 @@ private:
         SceneObject& holder = s_.require("TimerWidgets");
         holder.get<UiRect>()->set(UiAnchor::Stretch, {0, 0}, {0, 0});
         holder.get<UiRect>()->pivot = {0.5f, 0.5f};
-        for (int i = 0; i < 6; ++i) ring(kPowerupRings[i], {kRingX + kRingStep * float(i), -kPowerupRowY});
-        for (int i = 0; i < 4; ++i) ring(kHitRings[i], {kRingX + kRingStep * float(i), -kHitRowY});
+        // The rings running stand in a column along the left edge under the bars, packed from
+        // the top (powerups first, then hit effects): clear of the character, who runs a little
+        // further in, on every lane. A seventh ring at once starts a second column.
+        auto* column = holder.add<UiStack>();
+        column->first = {kRingX, -kRingTopY};
+        column->step = {0, -kRingStep};
+        column->perLine = kRingsPerColumn;
+        column->lineStep = {kRingStep, 0};
+        for (const RingSpec& spec : kPowerupRings) column->items.push_back(ring(spec, column->first));
+        for (const RingSpec& spec : kHitRings) column->items.push_back(ring(spec, column->first));
     }
 
-    void ring(const RingSpec& spec, Vec2 pos) {
+    UiStack::Item ring(const RingSpec& spec, Vec2 pos) {
         SceneObject& managerObj = s_.require(spec.widget);
         auto* manager = managerObj.get<TimerUIManager>();
         UiRect* r = managerObj.get<UiRect>();
@@ -180,6 +189,7 @@ private:
         back->object().hide();
         manager->effectObj = &back->object();
         manager->effectImage = fill;
+        return {r, &back->object()};
     }
 
     // ---- beside the bars
