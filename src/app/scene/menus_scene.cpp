@@ -166,6 +166,26 @@ private:
 
     // A pill button with a label, and optionally an icon left of the label; icon and label are
     // centred together on the face.
+    // About how wide a label comes out in the interface's bold face (em widths by kind of
+    // character), so that an icon and its label sit together in the middle of a button. Texts
+    // are laid out the same with and without a window, so this does not ask the font.
+    static float labelWidth(std::string_view text, float fontSize) {
+        float em = 0;
+        for (char c : text) {
+            if (c == ' ' || c == 'i' || c == 'l' || c == 'j' || c == '!' || c == '.' || c == ',' || c == '\'' || c == ':')
+                em += 0.36f;
+            else if (c == 'f' || c == 't' || c == 'r' || c == 'I' || c == 'J')
+                em += 0.47f;
+            else if (c == 'm' || c == 'w' || c == 'M' || c == 'W')
+                em += 0.98f;
+            else if (c >= 'A' && c <= 'Z')
+                em += 0.76f;
+            else
+                em += 0.68f;
+        }
+        return em * fontSize;
+    }
+
     UiButton* wide(const std::string& name, SceneObject* parent, Vec2 pos, float width, Role role,
                    std::string_view text, const char* icon, std::string handler, std::function<void()> fn,
                    float fontSize = kButton) {
@@ -175,8 +195,7 @@ private:
         b->object().get<UiImage>()->preserveAspect = false;
         // The face sits above a 10 px lip: labels go 5 px above the canvas centre.
         const float lift = 5.0f * height / 130.0f;
-        // DejaVu Sans Bold runs about 0.7 em per character.
-        const float textWidth = std::min(width - height * 0.5f, float(text.size()) * fontSize * 0.7f);
+        const float textWidth = std::min(width - height * 0.5f, labelWidth(text, fontSize));
         float textX = 0;
         if (icon) {
             const float iconSize = height * 0.66f, gap = height * 0.12f;
