@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/command_line.h"
@@ -126,6 +127,7 @@ int runApp(int argc, char** argv) {
     config.autoplay = o.autoplay;
     config.assetDir = assets;
     if (o.font) config.fontPath = o.font->string();
+    if (o.size) std::tie(config.width, config.height) = *o.size;
     config.keepSounds = o.dump.has_value();
 
     try {

@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/text_parse.h"
 
@@ -9,7 +12,7 @@ namespace lm {
 const char* usageText() {
     return "usage: lollimere [--headless] [--data-dir DIR] [--seed N] [--dev] [--frames N | --seconds S]\n"
            "                 [--script FILE] [--autoplay] [--dump FILE|-] [--screenshot FILE.png]\n"
-           "                 [--assets DIR] [--font FILE]\n"
+           "                 [--assets DIR] [--font FILE] [--size WxH]\n"
            "       lollimere prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]\n"
            "\n"
            "  --headless          no window and no sound; frames of exactly 1/60 s, as fast as possible\n"
@@ -24,10 +27,33 @@ const char* usageText() {
            "  --screenshot F.png  save a picture of the last frame\n"
            "  --assets DIR        the asset folder (art, sound, scene data)\n"
            "  --font FILE         the font to draw text with (default: found with fontconfig)\n"
+           "  --size WxH          the window's size, or the picture's when headless (default: 1280x720)\n"
            "  --help              this text\n";
 }
 
 namespace {
+
+constexpr int kMinSide = 160, kMaxSide = 7680;
+
+// "1280x720": two whole numbers of pixels within the sides' limits.
+std::optional<std::pair<int, int>> parseSize(const std::string& text) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return std::nullopt;
+    auto side = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5) return std::nullopt;
+        int v = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            v = v * 10 + (c - '0');
+        }
+        if (v < kMinSide || v > kMaxSide) return std::nullopt;
+        return v;
+    };
+    const std::string_view all(text);
+    auto w = side(all.substr(0, x)), h = side(all.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair<int, int>{*w, *h};
+}
 
 // The parser's result only when it is not negative.
 template <class Parse>
@@ -107,6 +133,14 @@ private:
             if (auto v = value(name, inlineValue)) o.assets = *v;
         } else if (name == "--font") {
             if (auto v = value(name, inlineValue)) o.font = *v;
+        } else if (name == "--size") {
+            if (auto v = value(name, inlineValue)) {
+                if (auto size = parseSize(*v))
+                    o.size = *size;
+                else
+                    fail("--size takes WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinSide) + " to " +
+                         std::to_string(kMaxSide) + " (1280x720), not " + quoteWord(*v));
+            }
         } else if (w == "prefs") {
             fail("\"prefs\" must be the first word: lollimere prefs ...");
         } else if (!w.empty() && w[0] == '-') {

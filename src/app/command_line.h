@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lm {
@@ -28,6 +29,8 @@ struct Options {
     std::optional<std::filesystem::path> screenshot;
     std::optional<std::filesystem::path> assets;
     std::optional<std::filesystem::path> font;
+    // The window's size, or the picture's when headless (screenshots), in pixels.
+    std::optional<std::pair<int, int>> size;
     bool help = false;
 
     // `lollimere prefs ...`: the words after "prefs" go to the saved-state tool.

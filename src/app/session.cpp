@@ -79,6 +79,8 @@ Session::Session(SessionConfig config) : config_(std::move(config)) {
     po.assetDir = config_.assetDir;
     po.dataDir = config_.dataDir;
     po.fontPath = config_.fontPath;
+    po.width = config_.width;
+    po.height = config_.height;
     presentation_ = createPresentation(*scene_, po);
     scene_->provide<Presentation>(presentation_.get());
     canvas_ = std::make_unique<UiCanvas>(*scene_);

@@ -53,6 +53,8 @@ struct SessionConfig {
     std::filesystem::path assetDir;
     std::filesystem::path sceneDataDir;  // empty: assetDir / "scene"
     std::string fontPath;
+    // The window's size, or the headless picture's (screenshots), in pixels.
+    int width = 1280, height = 720;
     // A clock the caller keeps (tests); none: the machine's clock.
     Clock* clock = nullptr;
     // Builds the scene; none: assembleGameScene.

@@ -1,14 +1,20 @@
 #include "platform/camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace lm {
 
+float Camera::viewHalfHeight() const {
+    if (minViewWidth > 0 && aspect > 0) return std::max(orthoSize, minViewWidth / (2 * aspect));
+    return orthoSize;
+}
+
 Vec3 Camera::worldToViewport(Vec3 world) const {
     // Game logic (the visibility test) sees the camera where its object is; shake is not included.
     Vec3 c = object().position();
-    float hw = halfWidth(), hh = orthoSize;
+    float hw = halfWidth(), hh = viewHalfHeight();
     float x = hw != 0 ? (world.x - c.x) / (2 * hw) + 0.5f : 0.5f;
     float y = hh != 0 ? (world.y - c.y) / (2 * hh) + 0.5f : 0.5f;
     return {x, y, world.z - c.z};

@@ -1,6 +1,6 @@
 #pragma once
 // An orthographic camera: it sees orthoSize world units above and below its centre, and as
-// much sideways as the viewport's aspect ratio gives. Shake moves only what is drawn.
+// much sideways as the viewport's aspect ratio gives (with a least width, see minViewWidth). Shake moves only what is drawn.
 #include <cstdint>
 
 #include "platform/math.h"
@@ -18,8 +18,15 @@ public:
 
     // World point to viewport coordinates: (0,0) bottom-left, (1,1) top-right of the view.
     Vec3 worldToViewport(Vec3 world) const;
-    // The visible world rectangle.
-    float halfWidth() const { return orthoSize * aspect; }
+    // The least width of world the camera shows (0: no least width). On a viewport narrower
+    // than that at orthoSize (a 4:3 tablet) the camera sees more above and below instead of less
+    // to the sides.
+    float minViewWidth = 0;
+
+    // The visible world rectangle: half its height (orthoSize, or more where minViewWidth asks
+    // for it) and half its width.
+    float viewHalfHeight() const;
+    float halfWidth() const { return viewHalfHeight() * aspect; }
 
     // The render-only offset of the current shake.
     Vec2 shakeOffset;

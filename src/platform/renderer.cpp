@@ -278,7 +278,7 @@ void Renderer::updateRasterScale(int outputHeight) {
         // with the closest view, when there are several).
         float ortho = 0;
         for (const Camera* c : cameras_)
-            if (c->orthoSize > 0 && (ortho == 0 || c->orthoSize < ortho)) ortho = c->orthoSize;
+            if (c->orthoSize > 0 && (ortho == 0 || c->viewHalfHeight() < ortho)) ortho = c->viewHalfHeight();
         if (ortho > 0) {
             const float exact = std::max(0.05f, float(outputHeight) / (2.0f * ortho * ArtLibrary::kPixelsPerUnit));
             if (exact != rasterScale_) {
@@ -492,6 +492,7 @@ void Renderer::renderFrame(Scene& scene) {
     for (Camera* cam : scene.all<Camera>())
         if (cam->enabled && cam->active()) cameras_.push_back(cam);
     sortStable(cameras_, [](const Camera* c) { return c->depth; });
+    for (Camera* cam : cameras_) cam->aspect = float(outW) / float(outH);
     updateRasterScale(outH);
 
     SDL_RenderSetClipRect(target_, nullptr);
@@ -504,7 +505,6 @@ void Renderer::renderFrame(Scene& scene) {
             collect(scene);
             stats_.items = items_.items().size();
             for (Camera* cam : cameras_) {
-                cam->aspect = float(outW) / float(outH);
                 drawThrough(*cam, outW, outH);
             }
             stats_.cameras = cameras_.size();
@@ -525,7 +525,7 @@ void Renderer::renderFrame(Scene& scene) {
 bool Renderer::place(const DrawItem& d, const Camera& cam, int outW, int outH, Placement& p) const {
     if (d.sprite < 0 || size_t(d.sprite) >= art_.size() || d.color.a <= 0 || d.fillX <= 0) return false;
     const Vec2 centre = cam.object().position().xy() + cam.shakeOffset;
-    const float ppu = float(outH) / (2.0f * cam.orthoSize);  // screen pixels per world unit
+    const float ppu = float(outH) / (2.0f * cam.viewHalfHeight());  // screen pixels per world unit
     const Vec2 size = art_.info(d.sprite).sizeUnits;
     p.w = size.x * std::fabs(d.scale.x) * ppu;  // the whole sprite, before the fill
     p.h = size.y * std::fabs(d.scale.y) * ppu;
@@ -613,7 +613,6 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
     stats_.items = items_.items().size();
     const auto& items = items_.items();
     for (Camera* cam : cameras_) {
-        cam->aspect = float(outW) / float(outH);
         if (!(cam->orthoSize > 0)) continue;
         for (uint32_t index : order_) {
             const DrawItem& d = items[index];

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -87,6 +89,25 @@ TEST_F(Binary, ScriptDumpsGoToAFile) {
     ASSERT_EQ(dump["snapshots"].size(), 2u);
     EXPECT_EQ(dump["snapshots"][0]["frame"], 30);
     EXPECT_EQ(dump["snapshots"][1]["frame"], 60);
+}
+
+// A screenshot is a picture of the size asked for: how the game looks on a tablet or a phone.
+TEST_F(Binary, AScreenshotTakesTheSizeAskedFor) {
+    for (const auto& [size, w, h] : {std::tuple{"1024x768", 1024u, 768u}, std::tuple{"2400x1080", 2400u, 1080u}}) {
+        const auto shot = dir.path() / (std::string(size) + ".png");
+        Result r = runProgram(dir, {"--headless", "--frames", "2", "--size", size, "--screenshot", shot.string(),
+                                    "--data-dir", data()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The PNG header's width and height (big-endian, after the signature and the IHDR tag).
+        const std::string png = readFile(shot);
+        ASSERT_GE(png.size(), 24u) << size;
+        auto be32 = [&png](size_t at) {
+            return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+                   uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+        };
+        EXPECT_EQ(be32(16), w) << size;
+        EXPECT_EQ(be32(20), h) << size;
+    }
 }
 
 TEST_F(Binary, BadInputExitsWithCodeTwoAndAMessage) {

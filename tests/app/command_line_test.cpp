@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -21,13 +22,14 @@ TEST(CommandLine, NoArgumentsStartsAWindowedGameWithDefaults) {
     EXPECT_FALSE(o.help);
     EXPECT_FALSE(o.prefsTool);
     EXPECT_FALSE(o.dataDir || o.seed || o.frames || o.seconds || o.script || o.dump || o.screenshot || o.assets ||
-                 o.font);
+                 o.font || o.size);
 }
 
 TEST(CommandLine, EveryOptionIsRead) {
     ParsedCommandLine p = parseCommandLine({"--headless", "--data-dir", "/tmp/d", "--seed", "18446744073709551615",
                                             "--dev", "--frames", "120", "--script", "s.txt", "--autoplay", "--dump",
-                                            "-", "--screenshot", "shot.PNG", "--assets", "a", "--font", "f.ttf"});
+                                            "-", "--screenshot", "shot.PNG", "--assets", "a", "--font", "f.ttf",
+                                            "--size", "1024x768"});
     ASSERT_TRUE(p.ok()) << p.error;
     const Options& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -42,6 +44,7 @@ TEST(CommandLine, EveryOptionIsRead) {
     EXPECT_EQ(o.screenshot, "shot.PNG");
     EXPECT_EQ(o.assets, "a");
     EXPECT_EQ(o.font, "f.ttf");
+    EXPECT_EQ(o.size, (std::pair<int, int>{1024, 768}));
 }
 
 TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
@@ -89,6 +92,16 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
         {{"--screenshot", "shot.jpg"},
          "--screenshot writes a PNG file; the name must end in .png, not \"shot.jpg\""},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--size", "1280"}, "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"1280\""},
+        {{"--size", "x720"}, "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"x720\""},
+        {{"--size", "1280x"}, "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"1280x\""},
+        {{"--size", "100x720"}, "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"100x720\""},
+        {{"--size", "1280x99999"},
+         "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"1280x99999\""},
+        {{"--size", "-1280x720"},
+         "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"-1280x720\""},
+        {{"--size", "1280x7 20"},
+         "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"1280x7 20\""},
     };
     for (const Case& c : cases) {
         ParsedCommandLine p = parseCommandLine(c.args);
@@ -102,7 +115,7 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
 TEST(CommandLine, UsageNamesEveryOption) {
     std::string usage = usageText();
     for (const char* opt : {"--headless", "--data-dir", "--seed", "--dev", "--frames", "--seconds", "--script",
-                            "--autoplay", "--dump", "--screenshot", "--assets", "--font", "prefs"})
+                            "--autoplay", "--dump", "--screenshot", "--assets", "--font", "--size", "prefs"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
 }
 

@@ -44,6 +44,36 @@ TEST(CameraTest, WorldToViewportMapsTheCentreToTheMiddleAndTheEdgesToZeroAndOne)
     EXPECT_NEAR(cam->worldToViewport({3, -2, 0}).y, 0.5f, 1e-6);
 }
 
+// A least view width keeps the sides on narrow screens: the view grows in height instead, and
+// wide screens are left as orthoSize makes them.
+TEST(CameraTest, ALeastViewWidthGrowsTheHeightOnNarrowScreensOnly) {
+    Scene scene;
+    Camera* cam = scene.create("MainCamera").add<Camera>();
+    cam->orthoSize = 6;
+    cam->minViewWidth = 19.2f;
+    struct Case {
+        float aspect;
+        float halfHeight, halfWidth;
+    } cases[] = {
+        {16.0f / 9.0f, 6.0f, 6.0f * 16.0f / 9.0f},  // wider than the least width: orthoSize holds
+        {16.0f / 10.0f, 6.0f, 9.6f},                // exactly the least width
+        {4.0f / 3.0f, 7.2f, 9.6f},                   // narrower: taller view, the same width
+        {9.0f / 16.0f, 9.6f / (9.0f / 16.0f), 9.6f}, // a phone held upright
+    };
+    for (const Case& c : cases) {
+        cam->aspect = c.aspect;
+        EXPECT_NEAR(cam->viewHalfHeight(), c.halfHeight, 1e-4) << "aspect " << c.aspect;
+        EXPECT_NEAR(cam->halfWidth(), c.halfWidth, 1e-4) << "aspect " << c.aspect;
+        // The edges of that view are the edges of the viewport.
+        const Vec3 corner = cam->worldToViewport({c.halfWidth, c.halfHeight, 0});
+        EXPECT_NEAR(corner.x, 1.0f, 1e-5) << "aspect " << c.aspect;
+        EXPECT_NEAR(corner.y, 1.0f, 1e-5) << "aspect " << c.aspect;
+    }
+    cam->minViewWidth = 0;
+    cam->aspect = 4.0f / 3.0f;
+    EXPECT_FLOAT_EQ(cam->viewHalfHeight(), 6.0f) << "no least width: orthoSize alone";
+}
+
 struct ShakeRig {
     Scene scene;
     SceneObject* obj = nullptr;

@@ -65,6 +65,7 @@ constexpr Vec2 kPlayerBox{0.8f, 1.4f};
 constexpr float kPlayerStartY = kLaneY[0] + kPlatformThickness / 2 + kPlayerBox.y / 2 + 0.02f;
 // 12 units of height: room for the second lane and a jump from it below the HUD's bars.
 constexpr float kCameraOrthoSize = 6.0f;
+constexpr float kCameraMinViewWidth = 19.2f;
 constexpr Vec3 kCameraStart{kPlayerStartX + 7.0f, 1.4f, -10};
 constexpr float kGenerationAhead = 15.0f;   // the generation point, from the camera
 constexpr float kDestructionBehind = -17.0f;
@@ -180,6 +181,9 @@ private:
         cam.setPosition(kCameraStart);
         auto* c = cam.add<Camera>();
         c->orthoSize = kCameraOrthoSize;
+        // Narrow screens (4:3 tablets) see a little more above and below rather than losing the
+        // room in front of and behind the character.
+        c->minViewWidth = kCameraMinViewWidth;
         // The sky blue at the backdrop's top: a camera climbing above the backdrop sees more sky.
         c->background = {0x8E / 255.0f, 0xD8 / 255.0f, 1.0f, 1};
         cam.add<CameraShaker>();
@@ -207,7 +211,7 @@ private:
     // sits at its right edge so that it is recycled only once it is wholly behind the clean-up
     // point.
     void scenery(SceneObject& cam) {
-        static constexpr float kDrop[6] = {0.7f, 1.6f, 0.8f, 2.8f, 3.4f, 5.1f};
+        static constexpr float kDrop[6] = {0.7f, 1.6f, 0.8f, 2.8f, 3.4f, 6.1f};
         static constexpr float kPieceWidth = 24.0f;
         for (size_t i = 0; i < envs_.size(); ++i) {
             EnvController* env = envs_[i];
