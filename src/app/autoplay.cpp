@@ -1193,10 +1193,14 @@ void AutoPlayer::afterUpdate() {
     releaseDueKeys();
     const bool running = player_->runningSG();
     keepScore(running);
-    if (running)
+    if (running && handsOffSeconds > 0) {
+        handsOffSeconds = std::max(0.0, handsOffSeconds - double(scene().time().deltaTime));
+        releaseAllKeys();
+    } else if (running) {
         play();
-    else
+    } else {
         takeScreens();
+    }
 }
 
 // ---------------------------------------------------------------- keeping score
@@ -1254,6 +1258,7 @@ void AutoPlayer::endRun() {
     inRun_ = false;
     ++runsEnded;
     endedRunSeconds.push_back(float(runSeconds));
+    handsOffSeconds = 0;  // letting go lasts for the run it was asked in
 }
 
 // ---------------------------------------------------------------- keys
@@ -1464,6 +1469,7 @@ void AutoPlayer::fields(Fields& f) {
     f("endedRunSeconds", endedRunSeconds);
     f("fallRunSeconds", fallRunSeconds);
     f("searches", searches);
+    f("handsOffSeconds", handsOffSeconds);
 }
 
 }  // namespace lm

@@ -55,6 +55,10 @@ public:
     std::vector<float> fallRunSeconds;
     // Plan searches made (a measure of the player's own cost).
     int searches = 0;
+    // While above 0 the player leaves the run's controls alone, counting down in game time (it
+    // still takes the screens; the end of the run clears it): a soak sets it to end runs the way
+    // a careless player does.
+    double handsOffSeconds = 0;
 
     void wake() override;
     void sceneStart() override;

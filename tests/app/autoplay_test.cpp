@@ -159,6 +159,28 @@ TEST(AutoPlaySessions, SteadyPlayAllocatesNothingPerFrame) {
     }
 }
 
+// Letting go of the controls: the character runs on untouched until the course kills it, the
+// screens are still taken (the free revive), and the end of the run clears the request.
+TEST_F(AutoPlay, HandsOffLeavesTheRunToItselfUntilTheRunEnds) {
+    game.seconds(8);
+    ASSERT_TRUE(player().runningSG());
+    AutoPlayer& ap = autoPlayer();
+    const int deathsBefore = ap.deaths, searchesBefore = ap.searches;
+    ap.handsOffSeconds = 1000;
+    for (int i = 0; i < 60 * 60 && ap.runsEnded == 0; ++i) {
+        game.frames(1);
+        if (player().runningSG() && ap.handsOffSeconds > 0) {
+            EXPECT_EQ(ap.searches, searchesBefore) << "the player planned moves while hands-off";
+            if (ap.searches != searchesBefore) break;
+        }
+    }
+    EXPECT_GT(ap.deaths, deathsBefore);
+    EXPECT_EQ(ap.runsEnded, 1) << "a minute without touching the controls did not end the run";
+    EXPECT_EQ(ap.handsOffSeconds, 0) << "the end of the run clears the request";
+    game.seconds(10);
+    EXPECT_GT(ap.runsStarted, 1) << "the next run starts as before";
+}
+
 TEST_F(AutoPlay, EveryMoveComesFromAKeyPress) {
     game.seconds(2.5);
     ASSERT_TRUE(player().runningSG());

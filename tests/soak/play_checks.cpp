@@ -143,6 +143,9 @@ namespace {
 constexpr const char* kDoors[] = {"MainMenu.runButton", "ShopRunManager.runBtn"};
 constexpr int64_t kDoorEvery = 20;
 constexpr int64_t kJumpEvery = 54;
+// Frames a run goes on before the built-in player lets go: the first run long enough for the
+// course to reach its hardest, the others short, for many ends of runs.
+constexpr int64_t kFirstRunFrames = 25 * 60 * 60, kLaterRunFrames = 3 * 60 * 60;
 constexpr int64_t kHold = 4;
 
 // Handlers of the usable buttons on screen now (virtual buttons left out: they are held, not clicked).
@@ -168,6 +171,10 @@ void RunPlayer::act() {
     wasRunning_ = running;
     if (running) {
         idleFrames_ = 0;
+        // The built-in player rarely dies: after a while of a run it lets go of the controls for
+        // 40 s, so that an hour holds deaths, revivals, ends of runs and new runs.
+        if (++runFrames_ == (runs_ == 1 ? kFirstRunFrames : kLaterRunFrames) && !jumps_)
+            rec_.set("AutoPlayer.handsOffSeconds", "40");
         if (!jumps_) return;
         // A jump at every beat, and a double jump after every other one.
         const int64_t t = f % kJumpEvery;
@@ -182,6 +189,7 @@ void RunPlayer::act() {
         }
         return;
     }
+    runFrames_ = 0;
     longestIdle_ = std::max(longestIdle_, ++idleFrames_);
     // The game's own player takes the screens between runs.
     if (!jumps_ || idleFrames_ % kDoorEvery != 0) return;

@@ -99,6 +99,7 @@ private:
     bool holding_ = false;
     int64_t releaseAt_ = 0;
     int64_t idleFrames_ = 0, longestIdle_ = 0;
+    int64_t runFrames_ = 0;  // frames of the run going on
     int runs_ = 0;
 };
 
