@@ -40,14 +40,9 @@ std::optional<std::pair<int, int>> parseSize(const std::string& text) {
     const size_t x = text.find('x');
     if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return std::nullopt;
     auto side = [](std::string_view digits) -> std::optional<int> {
-        if (digits.empty() || digits.size() > 5) return std::nullopt;
-        int v = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return std::nullopt;
-            v = v * 10 + (c - '0');
-        }
-        if (v < kMinSide || v > kMaxSide) return std::nullopt;
-        return v;
+        const auto v = parseUint64(digits);
+        if (!v || *v < uint64_t(kMinSide) || *v > uint64_t(kMaxSide)) return std::nullopt;
+        return int(*v);
     };
     const std::string_view all(text);
     auto w = side(all.substr(0, x)), h = side(all.substr(x + 1));

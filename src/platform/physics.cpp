@@ -153,7 +153,6 @@ void PhysicsWorld::warmUpBroadPhase() {
     }
     world_->Step(1.0f / 60.0f, 1, 1);
     world_->DestroyBody(body);
-    world_->Step(1.0f / 60.0f, 1, 1);
 }
 
 PhysicsWorld::~PhysicsWorld() {

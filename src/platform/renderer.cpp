@@ -277,8 +277,10 @@ void Renderer::updateRasterScale(int outputHeight) {
         // than one it must resample: rasterise at the size the world camera shows (the camera
         // with the closest view, when there are several).
         float ortho = 0;
-        for (const Camera* c : cameras_)
-            if (c->orthoSize > 0 && (ortho == 0 || c->viewHalfHeight() < ortho)) ortho = c->viewHalfHeight();
+        for (const Camera* c : cameras_) {
+            const float half = c->viewHalfHeight();
+            if (c->orthoSize > 0 && (ortho == 0 || half < ortho)) ortho = half;
+        }
         if (ortho > 0) {
             const float exact = std::max(0.05f, float(outputHeight) / (2.0f * ortho * ArtLibrary::kPixelsPerUnit));
             if (exact != rasterScale_) {

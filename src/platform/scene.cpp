@@ -32,7 +32,7 @@ bool Component::invokePending(std::string_view name) const { return scene().invo
 std::string_view NameTable::intern(std::string_view name) {
     for (std::string_view kept : names_)
         if (kept == name) return kept;
-    if (chunks_.empty() || kChunkBytes - chunkUsed_ < name.size()) {
+    if (kChunkBytes - chunkUsed_ < name.size()) {
         chunks_.push_back(std::make_unique<char[]>(std::max(kChunkBytes, name.size())));
         chunkUsed_ = 0;
     }
@@ -238,8 +238,6 @@ RoutineScheduler::~RoutineScheduler() {
 
 const Time& RoutineScheduler::time() const { return scene_.time(); }
 
-void RoutineScheduler::reserve(size_t n) { instances_.reserve(n); }
-
 void RoutineScheduler::start(Component& owner, std::string_view name, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return;
@@ -334,7 +332,6 @@ void RoutineScheduler::compact() {
 // ---------------------------------------------------------------- Scene
 
 Scene::Scene() : routines_(*this) {
-    routines_.reserve(256);
     activeList_.reserve(1024);
     frameList_.reserve(1024);
     invokes_.reserve(64);

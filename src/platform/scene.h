@@ -195,7 +195,6 @@ public:
         chunks_.push_back(std::make_unique<char[]>(kChunkBytes));
     }
     std::string_view intern(std::string_view name);
-    size_t size() const { return names_.size(); }
 
 private:
     static constexpr size_t kChunkBytes = 16 * 1024;
@@ -220,9 +219,8 @@ public:
         bool executing = false;
     };
 
-    explicit RoutineScheduler(Scene& s) : scene_(s) {}
+    explicit RoutineScheduler(Scene& s) : scene_(s) { instances_.reserve(256); }
     ~RoutineScheduler();
-    void reserve(size_t n);
     void start(Component& owner, std::string_view name, Routine routine);
     void stop(const Component& owner, std::string_view name);
     void stopAll(const Component& owner);

@@ -29,34 +29,45 @@ std::map<std::string, size_t> poolSizes(Scene& scene) {
     return sizes;
 }
 
+// Every pool's list of copies: one per ObjectPooler, one per template of an ObjectsPooler
+// ("Pool[1]"), with the copies its pool makes at the start.
+template <class Visit>
+void forEachPoolList(Scene& scene, Visit visit) {
+    for (const ObjectPooler* p : scene.all<ObjectPooler>()) visit(p->object().name(), p->pooldAmount, p->pooledObjects);
+    for (const ObjectsPooler* p : scene.all<ObjectsPooler>())
+        for (size_t t = 0; t < p->pooledObjects.size(); ++t)
+            visit(p->object().name() + "[" + std::to_string(t) + "]", p->pooldAmount, p->pooledObjects[t]);
+}
+
 // The most copies of each pooled template in use at once, for sizing the pools' start-up copies
-// (a pool whose start-up copies cover that never grows in play).
+// (a pool whose start-up copies cover that never grows in play). The lists are found at the first
+// look, once the pools have made them; after that a look only counts.
 class PoolUse {
 public:
     void look(Scene& scene) {
-        for (const ObjectPooler* p : scene.all<ObjectPooler>()) note(p->object().name(), p->pooledObjects);
-        for (const ObjectsPooler* p : scene.all<ObjectsPooler>())
-            for (size_t t = 0; t < p->pooledObjects.size(); ++t)
-                note(p->object().name() + "[" + std::to_string(t) + "]", p->pooledObjects[t]);
+        if (lists_.empty())
+            forEachPoolList(scene, [this](const std::string& name, int startUp, const std::vector<SceneObject*>& copies) {
+                lists_.push_back({name, startUp, &copies, 0});
+            });
+        for (List& l : lists_) {
+            int used = 0;
+            for (const SceneObject* o : *l.copies) used += o->active() ? 1 : 0;
+            l.most = std::max(l.most, used);
+        }
     }
-    void print(Scene& scene) const {
-        std::map<std::string, int> startUp;
-        for (const ObjectPooler* p : scene.all<ObjectPooler>()) startUp[p->object().name()] = p->pooldAmount;
-        for (const ObjectsPooler* p : scene.all<ObjectsPooler>())
-            for (size_t t = 0; t < p->pooledObjects.size(); ++t)
-                startUp[p->object().name() + "[" + std::to_string(t) + "]"] = p->pooldAmount;
-        for (const auto& [list, most] : most_)
-            std::cout << "  " << list << ": at most " << most << " in use, " << startUp[list] << " made at the start\n";
+    void print() const {
+        for (const List& l : lists_)
+            std::cout << "  " << l.name << ": at most " << l.most << " in use, " << l.startUp << " made at the start\n";
     }
 
 private:
-    void note(const std::string& list, const std::vector<SceneObject*>& copies) {
-        int used = 0;
-        for (const SceneObject* o : copies) used += o->active() ? 1 : 0;
-        int& most = most_[list];
-        most = std::max(most, used);
-    }
-    std::map<std::string, int> most_;
+    struct List {
+        std::string name;
+        int startUp;
+        const std::vector<SceneObject*>* copies;
+        int most;
+    };
+    std::vector<List> lists_;
 };
 
 // An hour of simulated play: a run, the end of it, the doors into the next one, again and again.
@@ -102,7 +113,7 @@ TEST(Soak, DISABLED_AnHourOfRunsKeepsTheRulesAndStopsGrowing) {
               << " MB after the warm-up, " << rssAtEnd << " MB at the end\n";
     for (const auto& [pool, size] : poolSizes(game.session().scene()))
         if (size != poolsAtWarmUp[pool]) std::cout << "  pool " << pool << ": " << poolsAtWarmUp[pool] << " -> " << size << "\n";
-    use.print(game.session().scene());
+    use.print();
     std::cout << autoplaySummary(game.session()) << "\n";
     EXPECT_GE(player.runsStarted(), 1);
     // The pools start with what the hardest course needs at once: a copy made in play would be

@@ -165,15 +165,16 @@ private:
         column->step = {0, -kRingStep};
         column->perLine = kRingsPerColumn;
         column->lineStep = {kRingStep, 0};
-        for (const RingSpec& spec : kPowerupRings) column->items.push_back(ring(spec, column->first));
-        for (const RingSpec& spec : kHitRings) column->items.push_back(ring(spec, column->first));
+        for (const RingSpec& spec : kPowerupRings) column->items.push_back(ring(spec));
+        for (const RingSpec& spec : kHitRings) column->items.push_back(ring(spec));
     }
 
-    UiStack::Item ring(const RingSpec& spec, Vec2 pos) {
+    // A ring and its manager; the column gives the ring its place.
+    UiStack::Item ring(const RingSpec& spec) {
         SceneObject& managerObj = s_.require(spec.widget);
         auto* manager = managerObj.get<TimerUIManager>();
         UiRect* r = managerObj.get<UiRect>();
-        r->set(UiAnchor::TopLeft, pos, {kRingSize, kRingSize});
+        r->set(UiAnchor::TopLeft, {kRingX, -kRingTopY}, {kRingSize, kRingSize});
         r->pivot = {0.5f, 0.5f};
         // The manager stays active to notice its ring being hidden; the ring is what shows.
         managerObj.show();

@@ -164,8 +164,6 @@ private:
         };
     }
 
-    // A pill button with a label, and optionally an icon left of the label; icon and label are
-    // centred together on the face.
     // About how wide a label comes out in the interface's bold face (em widths by kind of
     // character), so that an icon and its label sit together in the middle of a button. Texts
     // are laid out the same with and without a window, so this does not ask the font.
@@ -186,6 +184,8 @@ private:
         return em * fontSize;
     }
 
+    // A pill button with a label, and optionally an icon left of the label; icon and label are
+    // centred together on the face.
     UiButton* wide(const std::string& name, SceneObject* parent, Vec2 pos, float width, Role role,
                    std::string_view text, const char* icon, std::string handler, std::function<void()> fn,
                    float fontSize = kButton) {
