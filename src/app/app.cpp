@@ -129,6 +129,13 @@ int runApp(int argc, char** argv) {
     if (o.font) config.fontPath = o.font->string();
     if (o.size) std::tie(config.width, config.height) = *o.size;
     config.keepSounds = o.dump.has_value();
+    if (o.clock || o.bootClock || o.bootClockNone) {
+        SessionConfig::SettableClockStart start;
+        start.wall = o.clock;
+        if (o.bootClock) start.bootMs = *o.bootClock;
+        if (o.bootClockNone) start.bootMs.reset();
+        config.settableClock = start;
+    }
 
     try {
         std::unique_ptr<Session> session;

@@ -13,6 +13,7 @@ const char* usageText() {
     return "usage: lollimere [--headless] [--data-dir DIR] [--seed N] [--dev] [--frames N | --seconds S]\n"
            "                 [--script FILE] [--autoplay] [--dump FILE|-] [--screenshot FILE.png]\n"
            "                 [--assets DIR] [--font FILE] [--size WxH]\n"
+           "                 [--clock YYYY-MM-DDTHH:MM[:SS]] [--boot-clock MS|none]\n"
            "       lollimere prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]\n"
            "\n"
            "  --headless          no window and no sound; frames of exactly 1/60 s, as fast as possible\n"
@@ -28,6 +29,10 @@ const char* usageText() {
            "  --assets DIR        the asset folder (art, sound, scene data)\n"
            "  --font FILE         the font to draw text with (default: found with fontconfig)\n"
            "  --size WxH          the window's size, or the picture's when headless (default: 1280x720)\n"
+           "  --clock T           a settable local wall clock starting at T (YYYY-MM-DDTHH:MM[:SS]); it\n"
+           "                      moves only with the script's clock lines (headless default: 2026-01-01T12:00)\n"
+           "  --boot-clock MS|none  the settable clock's boot clock starts at MS milliseconds since the\n"
+           "                      machine started (default: 3600000), or there is none\n"
            "  --help              this text\n";
 }
 
@@ -135,6 +140,26 @@ private:
                 else
                     fail("--size takes WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinSide) + " to " +
                          std::to_string(kMaxSide) + " (1280x720), not " + quoteWord(*v));
+            }
+        } else if (name == "--clock") {
+            if (auto v = value(name, inlineValue)) {
+                if (auto t = parseCivilTime(*v))
+                    o.clock = *t;
+                else
+                    fail(std::string("--clock takes a local date and time ") + kCivilTimeForm + ", not " + quoteWord(*v));
+            }
+        } else if (name == "--boot-clock") {
+            if (auto v = value(name, inlineValue)) {
+                if (*v == "none") {
+                    o.bootClockNone = true;
+                    o.bootClock.reset();
+                } else if (auto ms = nonNegative(parseInt64)(*v)) {
+                    o.bootClock = *ms;
+                    o.bootClockNone = false;
+                } else {
+                    fail("--boot-clock takes milliseconds since the machine started (a whole number from 0 up) or "
+                         "\"none\", not " + quoteWord(*v));
+                }
             }
         } else if (w == "prefs") {
             fail("\"prefs\" must be the first word: lollimere prefs ...");

@@ -3,7 +3,8 @@
 //
 //   lollimere [--headless] [--data-dir DIR] [--seed N] [--dev] [--frames N | --seconds S]
 //             [--script FILE] [--autoplay] [--dump FILE|-] [--screenshot FILE.png]
-//             [--assets DIR] [--font FILE]
+//             [--assets DIR] [--font FILE] [--size WxH]
+//             [--clock YYYY-MM-DDTHH:MM[:SS]] [--boot-clock MS|none]
 //   lollimere prefs ...            (the saved-state tool)
 //
 // Options that take a value accept it as the next word or after "=" (--seed=7).
@@ -13,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "app/text_parse.h"
 
 namespace lm {
 
@@ -31,6 +34,11 @@ struct Options {
     std::optional<std::filesystem::path> font;
     // The window's size, or the picture's when headless (screenshots), in pixels.
     std::optional<std::pair<int, int>> size;
+    // A settable clock: the local wall clock's start, and the boot clock's start in milliseconds
+    // (bootClockNone: no boot clock at all).
+    std::optional<CivilTime> clock;
+    std::optional<int64_t> bootClock;
+    bool bootClockNone = false;
     bool help = false;
 
     // `lollimere prefs ...`: the words after "prefs" go to the saved-state tool.

@@ -46,6 +46,7 @@ ordered_json jsonObjectRef(const SceneObject* obj) {
     if (info.fill >= 0) j["fill"] = jsonNumber(info.fill);
     if (info.interactable >= 0) j["interactable"] = info.interactable != 0;
     if (info.sprite) j["sprite"] = *info.sprite;
+    if (info.argument) j["argument"] = *info.argument;
     return j;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/text_parse.h"
@@ -110,6 +111,13 @@ public:
             if (!isDottedPath(target, 2, 2))
                 fail("click takes Component.handler, not " + quoteWord(target));
             cmd.target = std::string(target);
+            // A button bound to an operation with an argument is named with it.
+            if (std::string_view arg = nextWord(rest); !arg.empty()) {
+                auto n = parseInt64(arg);
+                if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+                    fail("click's argument is a whole number, not " + quoteWord(arg));
+                cmd.target += " " + std::to_string(*n);
+            }
         } else if (verb == "set") {
             cmd.verb = ScriptCommand::Verb::Set;
             std::string_view target = nextWord(rest);
@@ -142,6 +150,29 @@ public:
                 rest = {};
             } else {
                 fail("ad takes close, fill RATE or script LINE, not " + quoteWord(action));
+            }
+        } else if (verb == "clock") {
+            std::string_view action = nextWord(rest);
+            if (action == "advance") {
+                cmd.verb = ScriptCommand::Verb::ClockAdvance;
+                std::string_view word = nextWord(rest);
+                auto secs = parseFiniteDouble(word);
+                if (word.empty()) fail("clock advance needs a number of seconds");
+                if (!secs || *secs < 0 || *secs > kMaxClockAdvanceSeconds)
+                    fail("clock advance takes seconds from 0 to 1e9, not " + quoteWord(word));
+                cmd.seconds = *secs;
+            } else if (action == "set") {
+                cmd.verb = ScriptCommand::Verb::ClockSet;
+                std::string_view word = nextWord(rest);
+                if (word.empty()) fail(std::string("clock set needs a local date and time ") + kCivilTimeForm);
+                auto when = parseCivilTime(word);
+                if (!when)
+                    fail(std::string("clock set takes a local date and time ") + kCivilTimeForm + ", not " + quoteWord(word));
+                cmd.clockTime = *when;
+            } else if (action == "reboot") {
+                cmd.verb = ScriptCommand::Verb::ClockReboot;
+            } else {
+                fail("clock takes advance SECONDS, set YYYY-MM-DDTHH:MM[:SS] or reboot, not " + quoteWord(action));
             }
         } else {
             fail("unknown verb " + quoteWord(verb));

@@ -6,9 +6,12 @@
 //
 //   0.5  key down C          0.5 tap C               1 press Jump     1.2 release Jump
 //   2    click MainMenu.runButton                    3 set PlayerController.runSpeed 9
+//   2.5  click MissionManager.skipMission 2          (a button bound to an operation with an argument)
 //   4    dump                5 screenshot run.png    9 quit
 //   6    ad close            7 ad fill 0.5           (the rewarded-video stand-in: close the video,
 //                            7 ad script load ok 3    set the fill rate, script the next outcome)
+//   8    clock advance 3600  8 clock set 2026-03-15T07:00   8 clock reboot
+//                            (time passes; the user sets the wall clock; the machine restarts)
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -16,12 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "app/text_parse.h"
 #include "platform/input.h"
 
 namespace lm {
 
 struct ScriptCommand {
-    enum class Verb { KeyDown, KeyUp, Tap, Press, Release, Click, Set, Dump, Screenshot, Quit, Ad };
+    enum class Verb {
+        KeyDown, KeyUp, Tap, Press, Release, Click, Set, Dump, Screenshot, Quit, Ad,
+        ClockAdvance, ClockSet, ClockReboot
+    };
 
     double time = 0;
     Verb verb = Verb::Dump;
@@ -29,11 +36,16 @@ struct ScriptCommand {
     std::string text;   // the command as written, without the comment
     int32_t key = 0;                           // key verbs
     VirtualButton button = VirtualButton::Jump;  // press, release
-    std::string target;  // click: "Component.handler"; set: "Object.field" or "Object.Class.field"
+    std::string target;  // click: "Component.handler" or "Component.handler ARG"; set: "Object.field" or "Object.Class.field"
     std::string value;   // set: the value as written (the rest of the line)
     std::string file;    // screenshot
     std::string adAction;  // ad: "close", "fill" (value: the rate) or "script" (value: the line)
+    double seconds = 0;    // clock advance
+    CivilTime clockTime;   // clock set
 };
+
+// The longest step `clock advance` takes, in seconds (about thirty years).
+inline constexpr double kMaxClockAdvanceSeconds = 1e9;
 
 struct Script {
     std::string source;  // the name used in messages (the path as given)

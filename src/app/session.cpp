@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <random>
 #include <thread>
 
 #include "app/scene_data.h"
 #include "app/text_parse.h"
+#include "core/clock_helpers.h"
 #include "platform/click_service.h"
 #include "platform/clock.h"
 #include "platform/physics.h"
@@ -55,6 +57,22 @@ Session::Session(SessionConfig config) : config_(std::move(config)) {
 
     if (config_.clock) {
         clock_ = config_.clock;
+        settable_ = dynamic_cast<SettableClock*>(clock_);
+    } else if (config_.headless || config_.settableClock) {
+        // Headless sessions read a clock of their own so that a dump repeats exactly.
+        const SessionConfig::SettableClockStart start = config_.settableClock.value_or(SessionConfig::SettableClockStart{});
+        auto own = std::make_unique<SettableClock>(start.bootMs.has_value());
+        if (start.bootMs) own->setBootMillis(*start.bootMs);
+        if (start.wall || config_.headless) {
+            const CivilTime t = start.wall.value_or(SessionConfig::kDefaultWallClock);
+            own->setLocal(t.year, t.month, t.day, t.hour, t.minute, t.second);
+        } else {
+            // Windowed: from the machine's local time now, as the wall clock reads it.
+            own->setEpochMillis(timeSystemMillis(SystemClock()));
+        }
+        settable_ = own.get();
+        ownClock_ = std::move(own);
+        clock_ = ownClock_.get();
     } else {
         ownClock_ = std::make_unique<SystemClock>();
         clock_ = ownClock_.get();
@@ -243,6 +261,15 @@ void Session::carryOut(const ScriptCommand& cmd) {
         case V::Ad:
             if (!ad(cmd.adAction, cmd.value, reason)) refuse(cmd, reason);
             break;
+        case V::ClockAdvance:
+            if (!clockAdvance(cmd.seconds, reason)) refuse(cmd, reason);
+            break;
+        case V::ClockSet:
+            if (!clockSet(cmd.clockTime, reason)) refuse(cmd, reason);
+            break;
+        case V::ClockReboot:
+            if (!clockReboot(reason)) refuse(cmd, reason);
+            break;
     }
 }
 
@@ -335,6 +362,30 @@ bool Session::set(std::string_view target, std::string_view value, std::string& 
     if (setComponentField(*holders[0], field, parsed, reason)) return true;
     std::string asText;
     return !parsed.is_string() && setComponentField(*holders[0], field, ordered_json(std::string(value)), asText);
+}
+
+namespace {
+constexpr const char* kNoSettableClock = "the session runs on the machine's clock; give --clock to set it";
+}
+
+bool Session::clockAdvance(double seconds, std::string& reason) {
+    if (!settable_) return reason = kNoSettableClock, false;
+    if (!(seconds >= 0) || seconds > kMaxClockAdvanceSeconds)
+        return reason = "the clock moves forward by 0 to " + std::to_string(int64_t(kMaxClockAdvanceSeconds)) + " seconds", false;
+    settable_->advanceMillis(std::llround(seconds * 1000));
+    return true;
+}
+
+bool Session::clockSet(const CivilTime& t, std::string& reason) {
+    if (!settable_) return reason = kNoSettableClock, false;
+    settable_->setLocal(t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return true;
+}
+
+bool Session::clockReboot(std::string& reason) {
+    if (!settable_) return reason = kNoSettableClock, false;
+    settable_->reboot(0);
+    return true;
 }
 
 bool Session::screenshot(const std::filesystem::path& file, std::string& error) {

@@ -29,12 +29,14 @@
 #include "app/dump.h"
 #include "app/game_scene.h"
 #include "app/script.h"
+#include "app/text_parse.h"
 #include "platform/input.h"
 
 namespace lm {
 
 class Scene;
 class Clock;
+class SettableClock;
 class System;
 class PrefsStore;
 class PhysicsWorld;
@@ -55,8 +57,19 @@ struct SessionConfig {
     std::string fontPath;
     // The window's size, or the headless picture's (screenshots), in pixels.
     int width = 1280, height = 720;
-    // A clock the caller keeps (tests); none: the machine's clock.
+    // A clock the caller keeps (tests). None: the session's own settable clock when headless or
+    // when `settableClock` is given, otherwise the machine's clock.
     Clock* clock = nullptr;
+    // The session's own settable clock: where its local wall clock starts (none: the fixed
+    // default when headless, the machine's local time when windowed) and where its boot clock
+    // starts in milliseconds (none: no boot clock). It moves only through the clock verbs.
+    struct SettableClockStart {
+        std::optional<CivilTime> wall;
+        std::optional<int64_t> bootMs = kDefaultBootMillis;
+    };
+    static constexpr int64_t kDefaultBootMillis = 3600000;  // a machine started an hour ago
+    static constexpr CivilTime kDefaultWallClock{2026, 1, 1, 12, 0, 0};
+    std::optional<SettableClockStart> settableClock;
     // Builds the scene; none: assembleGameScene.
     std::function<void(Scene&, const AssemblyContext&)> assemble;
     // Keep the names of the sounds played for the dump; false drops them every frame (nothing
@@ -123,6 +136,11 @@ public:
     // "Object.field" or "Object.Class.field"; the value as a script writes it.
     bool set(std::string_view target, std::string_view value, std::string& reason);
     bool screenshot(const std::filesystem::path& file, std::string& error);
+    // The clock verbs, on a settable clock: time passes (wall and boot clock move together), the
+    // user sets the wall clock, the machine restarts (the boot clock starts again from zero).
+    bool clockAdvance(double seconds, std::string& reason);
+    bool clockSet(const CivilTime& t, std::string& reason);
+    bool clockReboot(std::string& reason);
 
     // The dump: a snapshot of the state now, holding the sounds and refusals since the previous
     // snapshot.
@@ -146,6 +164,7 @@ private:
     uint64_t seed_ = 0;
     std::unique_ptr<Clock> ownClock_;
     Clock* clock_ = nullptr;
+    SettableClock* settable_ = nullptr;  // the clock when the verbs can move it
     std::unique_ptr<System> system_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<PhysicsWorld> physics_;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/clock.h"
+
 namespace lm {
 
 namespace {
@@ -34,6 +36,31 @@ std::optional<double> parseFiniteDouble(std::string_view word) {
     auto v = parseWhole<double>(word);
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
+}
+
+std::optional<CivilTime> parseCivilTime(std::string_view word) {
+    // Fixed places: YYYY-MM-DDTHH:MM with an optional :SS.
+    if (word.size() != 16 && word.size() != 19) return std::nullopt;
+    auto digits = [&](size_t at, size_t n) -> std::optional<int> {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(word[i]))) return std::nullopt;
+            v = v * 10 + (word[i] - '0');
+        }
+        return v;
+    };
+    auto at = [&](size_t i, char c) { return word[i] == c; };
+    if (!at(4, '-') || !at(7, '-') || !at(10, 'T') || !at(13, ':') || (word.size() == 19 && !at(16, ':')))
+        return std::nullopt;
+    auto y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2), h = digits(11, 2), mi = digits(14, 2);
+    auto sec = word.size() == 19 ? digits(17, 2) : std::optional<int>(0);
+    if (!y || !mo || !d || !h || !mi || !sec) return std::nullopt;
+    if (*y < 1970 || *mo < 1 || *mo > 12 || *d < 1 || *h > 23 || *mi > 59 || *sec > 59) return std::nullopt;
+    // The day must exist in that month: it survives the trip to a day number and back.
+    int yy = 0, mm = 0, dd = 0;
+    civilFromDays(daysFromCivil(*y, *mo, *d), yy, mm, dd);
+    if (yy != *y || mm != *mo || dd != *d) return std::nullopt;
+    return CivilTime{*y, *mo, *d, *h, *mi, *sec};
 }
 
 std::string quoteWord(std::string_view word) {

@@ -10,8 +10,10 @@ namespace lm {
 class ClickService {
 public:
     virtual ~ClickService() = default;
-    // True when the click happened; otherwise false with the reason a player could not make it.
-    virtual bool click(std::string_view handler, std::string& reason) = 0;
+    // `target` is the handler's name, followed by a space and a whole number for a button bound
+    // to an operation with an argument ("MissionManager.skipMission 2"). True when the click
+    // happened; otherwise false with the reason a player could not make it.
+    virtual bool click(std::string_view target, std::string& reason) = 0;
 };
 
 }  // namespace lm

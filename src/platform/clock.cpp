@@ -46,7 +46,8 @@ LocalDateTime SystemClock::now() const {
 }
 
 std::optional<int64_t> SystemClock::bootMillis() const {
-#ifdef __ANDROID__
+#if defined(__linux__)
+    // The time since the machine started, the time it spent suspended included (Android too).
     timespec ts{};
     if (clock_gettime(CLOCK_BOOTTIME, &ts) == 0) return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 #endif

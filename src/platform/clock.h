@@ -19,7 +19,8 @@ public:
     virtual std::optional<int64_t> bootMillis() const = 0;
 };
 
-// The machine's clock. The boot clock exists on Android only.
+// The machine's clock. The boot clock is the kernel's time since boot where the system has one
+// (Linux and Android: CLOCK_BOOTTIME); elsewhere there is none.
 class SystemClock final : public Clock {
 public:
     LocalDateTime now() const override;
@@ -42,6 +43,7 @@ public:
     // The device restarts: the boot clock starts again from the given value.
     void reboot(int64_t bootMs = 0) { bootMs_ = bootMs; }
     void setHasBootClock(bool b) { hasBoot_ = b; }
+    bool hasBootClock() const { return hasBoot_; }
 
 private:
     bool hasBoot_;

@@ -97,6 +97,7 @@ struct WidgetInfo {
     float fill = -1;        // image fill amount, -1 when not an image
     int interactable = -1;  // button usable: 1/0, -1 when not a button
     const std::string* sprite = nullptr;
+    const int* argument = nullptr;  // the argument a button passes to its handler, if it has one
 };
 
 }  // namespace lm

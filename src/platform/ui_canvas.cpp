@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/art_library.h"
@@ -328,14 +330,44 @@ void UiCanvas::onRender(Scene&) {
 
 // ---------------------------------------------------------------- clicks by handler name
 
-bool UiCanvas::click(std::string_view handler, std::string& reason) {
+namespace {
+// "Component.handler" or "Component.handler ARG" into its handler and argument; false when what
+// follows the space is not a whole number.
+bool splitClickTarget(std::string_view target, std::string_view& handler, std::optional<int>& argument) {
+    const size_t space = target.find(' ');
+    handler = target.substr(0, space);
+    argument.reset();
+    if (space == std::string_view::npos) return true;
+    std::string_view arg = target.substr(space + 1);
+    int value = 0;
+    const char* end = arg.data() + arg.size();
+    auto [ptr, ec] = std::from_chars(arg.data(), end, value);
+    if (arg.empty() || ec != std::errc() || ptr != end) return false;
+    argument = value;
+    return true;
+}
+}  // namespace
+
+bool UiCanvas::click(std::string_view target, std::string& reason) {
+    std::string_view handler;
+    std::optional<int> argument;
+    if (!splitClickTarget(target, handler, argument)) {
+        reason = "a click's argument is a whole number: " + std::string(target);
+        return false;
+    }
     layout();
     const UiBox canvas = canvasBox();
-    const std::string name(handler);
+    const std::string name(target);
     int bestRank = -1;
+    std::string otherArguments;  // of the buttons bound to the same handler, for the refusal
     for (size_t i = 0; i < nodes_.size(); ++i) {
         const Node& n = nodes_[i];
         if (!n.button || n.button->onClick.handler != handler) continue;
+        if (n.button->onClick.argument != argument) {
+            const std::string other = n.button->onClick.argument ? std::to_string(*n.button->onClick.argument) : "none";
+            if (otherArguments.find(" " + other + ",") == std::string::npos) otherArguments += " " + other + ",";
+            continue;
+        }
         // The further a candidate gets through the checks, the better its refusal explains itself.
         int rank;
         std::string why;
@@ -374,7 +406,13 @@ bool UiCanvas::click(std::string_view handler, std::string& reason) {
             reason = std::move(why);
         }
     }
-    if (bestRank < 0) reason = "no button bound to " + name;
+    if (bestRank < 0) {
+        reason = "no button bound to " + name;
+        if (!otherArguments.empty()) {
+            otherArguments.pop_back();  // the last comma
+            reason += " (its buttons take:" + otherArguments + ")";
+        }
+    }
     return false;
 }
 

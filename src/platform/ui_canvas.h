@@ -92,9 +92,9 @@ public:
     void drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pixelWidth, int pixelHeight) override;
     // PointerSink.
     void queuePointer(const PointerEvent& e) override;
-    // ClickService: clicks the first visible, usable, uncovered button bound to the handler, as
-    // a press and release at its centre would; otherwise says why a player could not.
-    bool click(std::string_view handler, std::string& reason) override;
+    // ClickService: clicks the first visible, usable, uncovered button bound to the handler (and
+    // argument), as a press and release at its centre would; otherwise says why a player could not.
+    bool click(std::string_view target, std::string& reason) override;
 
 private:
     struct Node {

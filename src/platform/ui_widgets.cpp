@@ -167,7 +167,10 @@ void UiButton::invoke() {
     if (onClick.call) onClick.call();
 }
 
-void UiButton::widgetInfo(WidgetInfo& info) const { info.interactable = interactable_ ? 1 : 0; }
+void UiButton::widgetInfo(WidgetInfo& info) const {
+    info.interactable = interactable_ ? 1 : 0;
+    if (onClick.argument) info.argument = &*onClick.argument;
+}
 
 // ---------------------------------------------------------------- UiStack
 

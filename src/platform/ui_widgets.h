@@ -78,13 +78,23 @@ private:
 };
 
 // A handler a button calls, known by its name ("MainMenu.runButton") so the driver can click it.
+// A button bound to an operation with an argument (one skip button per mission slot, one buy
+// control per item) carries that argument too, and is clicked as "MissionManager.skipMission 2".
 struct UiClick {
     std::string handler;
+    std::optional<int> argument;
     std::function<void()> call;
     void bind(std::string handlerName, std::function<void()> fn) {
         handler = std::move(handlerName);
+        argument.reset();
         call = std::move(fn);
     }
+    void bind(std::string handlerName, int arg, std::function<void()> fn) {
+        bind(std::move(handlerName), std::move(fn));
+        argument = arg;
+    }
+    // How the driver names this click: the handler, then the argument if there is one.
+    std::string target() const { return argument ? handler + " " + std::to_string(*argument) : handler; }
 };
 
 // A button: its box catches touches, and a press and release on it while it is usable calls

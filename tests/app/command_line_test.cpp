@@ -29,7 +29,8 @@ TEST(CommandLine, EveryOptionIsRead) {
     ParsedCommandLine p = parseCommandLine({"--headless", "--data-dir", "/tmp/d", "--seed", "18446744073709551615",
                                             "--dev", "--frames", "120", "--script", "s.txt", "--autoplay", "--dump",
                                             "-", "--screenshot", "shot.PNG", "--assets", "a", "--font", "f.ttf",
-                                            "--size", "1024x768"});
+                                            "--size", "1024x768", "--clock", "2026-03-14T23:00:30", "--boot-clock",
+                                            "5000"});
     ASSERT_TRUE(p.ok()) << p.error;
     const Options& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -45,6 +46,18 @@ TEST(CommandLine, EveryOptionIsRead) {
     EXPECT_EQ(o.assets, "a");
     EXPECT_EQ(o.font, "f.ttf");
     EXPECT_EQ(o.size, (std::pair<int, int>{1024, 768}));
+    ASSERT_TRUE(o.clock);
+    EXPECT_EQ((std::vector<int>{o.clock->year, o.clock->month, o.clock->day, o.clock->hour, o.clock->minute,
+                                o.clock->second}),
+              (std::vector<int>{2026, 3, 14, 23, 0, 30}));
+    EXPECT_EQ(o.bootClock, 5000);
+    EXPECT_FALSE(o.bootClockNone);
+
+    ParsedCommandLine none = parseCommandLine({"--boot-clock=none"});
+    ASSERT_TRUE(none.ok()) << none.error;
+    EXPECT_TRUE(none.options.bootClockNone);
+    EXPECT_FALSE(none.options.bootClock);
+    EXPECT_FALSE(none.options.clock);
 }
 
 TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
@@ -100,6 +113,22 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
          "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"1280x99999\""},
         {{"--size", "-1280x720"},
          "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"-1280x720\""},
+        {{"--clock", "tomorrow"},
+         "--clock takes a local date and time YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00), not "
+         "\"tomorrow\""},
+        {{"--clock", "2026-13-01T10:00"},
+         "--clock takes a local date and time YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00), not "
+         "\"2026-13-01T10:00\""},
+        {{"--clock", "2026-03-14T10:60"},
+         "--clock takes a local date and time YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00), not "
+         "\"2026-03-14T10:60\""},
+        {{"--clock"}, "--clock needs a value"},
+        {{"--boot-clock", "-1"},
+         "--boot-clock takes milliseconds since the machine started (a whole number from 0 up) or \"none\", not "
+         "\"-1\""},
+        {{"--boot-clock", "off"},
+         "--boot-clock takes milliseconds since the machine started (a whole number from 0 up) or \"none\", not "
+         "\"off\""},
         {{"--size", "1280x7 20"},
          "--size takes WIDTHxHEIGHT in pixels, each from 160 to 7680 (1280x720), not \"1280x7 20\""},
     };
@@ -115,7 +144,8 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
 TEST(CommandLine, UsageNamesEveryOption) {
     std::string usage = usageText();
     for (const char* opt : {"--headless", "--data-dir", "--seed", "--dev", "--frames", "--seconds", "--script",
-                            "--autoplay", "--dump", "--screenshot", "--assets", "--font", "--size", "prefs"})
+                            "--autoplay", "--dump", "--screenshot", "--assets", "--font", "--size", "--clock",
+                            "--boot-clock", "prefs"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
 }
 

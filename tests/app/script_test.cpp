@@ -57,6 +57,34 @@ TEST(Script, ParsesEveryVerbAndSortsStablyByTime) {
     EXPECT_DOUBLE_EQ(c[10].time, 2);
 }
 
+TEST(Script, ClicksTakeAnArgumentAndTheClockVerbsTheirValues) {
+    Script s = parseScript(
+        "0 click MissionManager.skipMission 2\n"
+        "0 click ShopRunManager.buyBeforeRun -1\n"
+        "1 clock advance 3600\n"
+        "1 clock advance 0.25\n"
+        "2 clock set 2026-03-14T23:00\n"
+        "2 clock set 2024-02-29T07:05:09\n"
+        "3 clock reboot\n",
+        "s");
+    ASSERT_EQ(s.commands.size(), 7u);
+    const auto& c = s.commands;
+    EXPECT_EQ(c[0].verb, V::Click);
+    EXPECT_EQ(c[0].target, "MissionManager.skipMission 2");
+    EXPECT_EQ(c[1].target, "ShopRunManager.buyBeforeRun -1");
+    EXPECT_EQ(c[2].verb, V::ClockAdvance);
+    EXPECT_DOUBLE_EQ(c[2].seconds, 3600);
+    EXPECT_DOUBLE_EQ(c[3].seconds, 0.25);
+    EXPECT_EQ(c[4].verb, V::ClockSet);
+    EXPECT_EQ((std::vector<int>{c[4].clockTime.year, c[4].clockTime.month, c[4].clockTime.day, c[4].clockTime.hour,
+                                c[4].clockTime.minute, c[4].clockTime.second}),
+              (std::vector<int>{2026, 3, 14, 23, 0, 0}));
+    EXPECT_EQ((std::vector<int>{c[5].clockTime.year, c[5].clockTime.month, c[5].clockTime.day, c[5].clockTime.hour,
+                                c[5].clockTime.minute, c[5].clockTime.second}),
+              (std::vector<int>{2024, 2, 29, 7, 5, 9}));
+    EXPECT_EQ(c[6].verb, V::ClockReboot);
+}
+
 TEST(Script, SetTakesTheRestOfTheLineAsItsValue) {
     Script s = parseScript("0 set Banner.text Hello sweet world\n", "s");
     ASSERT_EQ(s.commands.size(), 1u);
@@ -86,6 +114,30 @@ TEST(Script, BadLinesNameTheFileAndLine) {
         {"1 click", "click needs a handler, e.g. MainMenu.runButton"},
         {"1 click runButton", "click takes Component.handler, not \"runButton\""},
         {"1 click MainMenu.", "click takes Component.handler, not \"MainMenu.\""},
+        {"1 click MissionManager.skipMission two", "click's argument is a whole number, not \"two\""},
+        {"1 click MissionManager.skipMission 1.5", "click's argument is a whole number, not \"1.5\""},
+        {"1 click MissionManager.skipMission 99999999999", "click's argument is a whole number, not \"99999999999\""},
+        {"1 click MissionManager.skipMission 1 2", "unexpected \"2\" after \"click\""},
+        {"1 clock", "clock takes advance SECONDS, set YYYY-MM-DDTHH:MM[:SS] or reboot, not \"\""},
+        {"1 clock stop", "clock takes advance SECONDS, set YYYY-MM-DDTHH:MM[:SS] or reboot, not \"stop\""},
+        {"1 clock advance", "clock advance needs a number of seconds"},
+        {"1 clock advance -5", "clock advance takes seconds from 0 to 1e9, not \"-5\""},
+        {"1 clock advance 1h", "clock advance takes seconds from 0 to 1e9, not \"1h\""},
+        {"1 clock advance 2e9", "clock advance takes seconds from 0 to 1e9, not \"2e9\""},
+        {"1 clock set", "clock set needs a local date and time YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00)"},
+        {"1 clock set 2026-02-30T10:00",
+         "clock set takes a local date and time YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00), not "
+         "\"2026-02-30T10:00\""},
+        {"1 clock set 2026-03-14T24:00",
+         "clock set takes a local date and time YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00), not "
+         "\"2026-03-14T24:00\""},
+        {"1 clock set 2026-03-14 23:00",
+         "clock set takes a local date and time YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00), not "
+         "\"2026-03-14\""},
+        {"1 clock set 1969-12-31T23:59",
+         "clock set takes a local date and time YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00), not "
+         "\"1969-12-31T23:59\""},
+        {"1 clock reboot now", "unexpected \"now\" after \"clock\""},
         {"1 set", "set needs Object.field and a value"},
         {"1 set Player.speed", "set Player.speed needs a value"},
         {"1 set speed 3", "set takes Object.field or Object.Class.field, not \"speed\""},

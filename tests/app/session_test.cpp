@@ -12,6 +12,7 @@
 #include "app/script.h"
 #include "app/session.h"
 #include "platform/click_service.h"
+#include "platform/clock.h"
 #include "platform/scene.h"
 #include "platform/sound_journal.h"
 #include "platform/system.h"
@@ -255,6 +256,74 @@ TEST_F(SessionTest, ClicksGoThroughTheUserInterface) {
     out = game->click("MainMenu.runButton");
     EXPECT_FALSE(out);
     EXPECT_EQ(out.reason, "the scene has no user interface to click");
+}
+
+TEST_F(SessionTest, ClockVerbsMoveTheSettableClock) {
+    // The harness clock: 2025-03-14 10:00 local, boot clock at one hour.
+    SettableClock& clock = game->clock();
+    clock.setHasBootClock(true);
+    const int64_t wall0 = clock.now().epochMillis;
+    struct Step {
+        const char* line;
+        int64_t wallMs;  // since the start
+        int64_t bootMs;
+    } steps[] = {
+        {"clock advance 90.5", 90500, 3600000 + 90500},  // time passes: both move
+        {"clock set 2025-03-15T07:00", 21 * 3600000, 3600000 + 90500},  // the user sets the date: the wall only
+        {"clock reboot", 21 * 3600000, 0},  // the machine restarts: the boot clock from zero
+        {"clock advance 60", 21 * 3600000 + 60000, 60000},
+        {"clock set 2025-03-14T09:00:30", -3600000 + 30000, 60000},  // back before the start
+    };
+    for (const Step& st : steps) {
+        runScript(std::string("0 ") + st.line + "\n", {.frames = 0, .seconds = {}});
+        game->frames(1);
+        EXPECT_EQ(clock.now().epochMillis - wall0, st.wallMs) << st.line;
+        EXPECT_EQ(clock.bootMillis(), st.bootMs) << st.line;
+    }
+    EXPECT_TRUE(game->dumpJson()["refused"].empty());
+}
+
+TEST(SessionClock, AHeadlessSessionHasAFixedClockAndTheCommandLinesStart) {
+    TempDir dir;
+    auto clockOf = [&](std::optional<SessionConfig::SettableClockStart> start) {
+        SessionConfig config;
+        config.headless = true;
+        config.dataDir = dir.path() / "data";
+        config.seed = 1;
+        config.assetDir = LOLLIMERE_ASSET_DIR;
+        config.sceneDataDir = dir.path() / "no-scene-data";
+        config.assemble = [](Scene&, const AssemblyContext&) {};
+        config.settableClock = start;
+        Session session(std::move(config));
+        const LocalDateTime t = session.clock().now();
+        return std::make_pair(std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second},
+                              session.clock().bootMillis());
+    };
+    EXPECT_EQ(clockOf(std::nullopt), std::make_pair(std::vector<int>{2026, 1, 1, 12, 0, 0}, std::optional<int64_t>(3600000)));
+    SessionConfig::SettableClockStart start;
+    start.wall = CivilTime{2026, 3, 14, 23, 0, 0};
+    start.bootMs = 5000;
+    EXPECT_EQ(clockOf(start), std::make_pair(std::vector<int>{2026, 3, 14, 23, 0, 0}, std::optional<int64_t>(5000)));
+    start.bootMs.reset();
+    EXPECT_EQ(clockOf(start), std::make_pair(std::vector<int>{2026, 3, 14, 23, 0, 0}, std::optional<int64_t>()));
+}
+
+TEST(SessionClock, TheMachinesClockRefusesTheClockVerbs) {
+    SystemClock machine;
+    TempDir dir;
+    SessionConfig config;
+    config.headless = true;
+    config.dataDir = dir.path() / "data";
+    config.assetDir = LOLLIMERE_ASSET_DIR;
+    config.sceneDataDir = dir.path() / "no-scene-data";
+    config.assemble = [](Scene&, const AssemblyContext&) {};
+    config.clock = &machine;
+    Session session(std::move(config));
+    std::string reason;
+    EXPECT_FALSE(session.clockAdvance(1, reason));
+    EXPECT_EQ(reason, "the session runs on the machine's clock; give --clock to set it");
+    EXPECT_FALSE(session.clockReboot(reason));
+    EXPECT_FALSE(session.clockSet(CivilTime{}, reason));
 }
 
 TEST_F(SessionTest, ASnapshotHoldsTheNamedGameObjectsAndTheirFields) {

@@ -404,6 +404,48 @@ TEST_F(UiTest, ClickByHandlerPicksTheClickableOneOfSeveralBoundButtons) {
     EXPECT_EQ(reason, "Shop.buy is not interactable") << "the refusal that got furthest is reported";
 }
 
+TEST_F(UiTest, ClickByHandlerAndArgumentPicksTheButtonOfThatArgument) {
+    // Four skip buttons bound to one operation, each with its slot, and one plain button.
+    std::vector<int> skipped;
+    int plain = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        UiButton* b = button("skip" + std::to_string(slot), {-600 + 300.f * float(slot), 0}, {200, 100}, &plain);
+        b->onClick.bind("Missions.skip", slot, [&skipped, slot] { skipped.push_back(slot); });
+        EXPECT_EQ(b->onClick.target(), "Missions.skip " + std::to_string(slot));
+    }
+    UiButton* other = button("collect", {0, 300}, {200, 100}, &plain);
+    other->onClick.bind("Missions.collect", [&plain] { ++plain; });
+    EXPECT_EQ(other->onClick.target(), "Missions.collect");
+    scene.find("skip2")->hide();
+
+    struct Case {
+        const char* target;
+        bool clicked;
+        std::string reason;
+    } cases[] = {
+        {"Missions.skip 3", true, ""},
+        {"Missions.skip 0", true, ""},
+        {"Missions.skip 2", false, "Missions.skip 2 is hidden"},
+        {"Missions.skip 7", false, "no button bound to Missions.skip 7 (its buttons take: 0, 1, 2, 3)"},
+        {"Missions.skip", false, "no button bound to Missions.skip (its buttons take: 0, 1, 2, 3)"},
+        {"Missions.skip x", false, "a click's argument is a whole number: Missions.skip x"},
+        {"Missions.collect 1", false, "no button bound to Missions.collect 1 (its buttons take: none)"},
+        {"Missions.collect", true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string reason = "stale";
+        EXPECT_EQ(canvas.click(c.target, reason), c.clicked) << c.target;
+        EXPECT_EQ(reason, c.reason) << c.target;
+    }
+    EXPECT_EQ(skipped, (std::vector<int>{3, 0}));
+    EXPECT_EQ(plain, 1);
+
+    WidgetInfo info;
+    for (const auto& comp : scene.find("skip1")->components()) comp->widgetInfo(info);
+    ASSERT_NE(info.argument, nullptr);
+    EXPECT_EQ(*info.argument, 1);
+}
+
 TEST_F(UiTest, ClickByHandlerOnAnActionButtonTapsItsVirtualButton) {
     int clicks = 0;
     UiButton* jump = button("jumpBtn", {0, 0}, {200, 200}, &clicks);

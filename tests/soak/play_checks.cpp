@@ -148,12 +148,13 @@ constexpr int64_t kJumpEvery = 54;
 constexpr int64_t kFirstRunFrames = 25 * 60 * 60, kLaterRunFrames = 3 * 60 * 60;
 constexpr int64_t kHold = 4;
 
-// Handlers of the usable buttons on screen now (virtual buttons left out: they are held, not clicked).
+// Click targets of the usable buttons on screen now (virtual buttons left out: they are held, not
+// clicked), with the argument of a button that has one.
 void clickableHandlers(Scene& scene, std::vector<std::string>& out) {
     out.clear();
     for (UiButton* b : scene.all<UiButton>())
         if (b->active() && b->interactable() && !b->virtualButton && !b->onClick.handler.empty())
-            out.push_back(b->onClick.handler);
+            out.push_back(b->onClick.target());
 }
 }  // namespace
 
