@@ -53,6 +53,9 @@ constexpr float kRockPointAhead = 14.0f;
 // top; its trigger starts a little lower still, so only a clear dunk counts.
 constexpr Vec2 kWaterSheet{26.0f, 10.0f};
 constexpr float kWavePeriod = 2.6f;
+// The sheet is stretched across so that, shifted by up to half a wave, it still covers the widest
+// view (2.5:1 at 12 units of height is 30 across): 39 units with waves every 3.9.
+constexpr float kWaterStretch = 1.5f;
 constexpr float kWaterTriggerBelowTop = 0.45f;
 // Resting: the sheet's top well under the lowest view. Highest: the trigger's top just over the
 // head of a character standing on the floor lane, and well under the first lane.
@@ -230,7 +233,7 @@ private:
         auto* body = w.add<Body2D>(BodyType::Dynamic);
         body->setGravityScale(0);
         body->setFixedRotation(true);
-        auto* box = kit_.addBox(w, {kWaterSheet.x, kWaterSheet.y - kWaterTriggerBelowTop}, true);
+        auto* box = kit_.addBox(w, {kWaterSheet.x * kWaterStretch, kWaterSheet.y - kWaterTriggerBelowTop}, true);
         box->setOffset({0, -kWaterTriggerBelowTop / 2});
 
         SceneObject& top = s_.create("maxWater");
@@ -242,10 +245,11 @@ private:
         for (int world = 0; world < kWorlds; ++world) {
             SceneObject& look = s_.create("waterSprite" + std::to_string(world), &looks);
             kit_.addSprite(look, "hazards/world" + std::to_string(world) + "/water", kOrderWater);
+            look.setLocalScale({kWaterStretch, 1});
             look.setShown(world == 0);
         }
         water->waveLooks = &looks;
-        water->wavePeriod = kWavePeriod;
+        water->wavePeriod = kWavePeriod * kWaterStretch;
     }
 
     Scene& s_;
