@@ -62,12 +62,6 @@ void setStartAlpha(ParticleEmitter* ps, float a) {
 
 float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
 
-// A powerup's end clears the pre-run boost flag of its kind; a kind the boost panel does not
-// offer has no flag to clear.
-#define LM_END_BOOST(shop, flag)                           \
-    [](auto& s) {                                          \
-        if constexpr (requires { s.flag; }) s.flag = false; \
-    }(shop)
 }  // namespace
 
 // ---------------------------------------------------------------- set-up
@@ -153,7 +147,7 @@ Routine PlayerController::activeNomanaCo(float t) {
     setShown(infiniteEnergyUI, false);
     stopPs(nomanaPS);
     stopPs(innerNomanaPS);
-    LM_END_BOOST(*shopRunManager, nomanaFlag);
+    shopRunManager->nomanaFlag = false;
 }
 
 // ---------------------------------------------------------------- sweet candy
@@ -169,7 +163,7 @@ Routine PlayerController::activeSweetcandyCo(float t) {
     co_await waitSeconds(t);
     setShown(magicstaff, false);
     sweetcandyFlag = false;
-    LM_END_BOOST(*shopRunManager, sweetcandyFlag);
+    shopRunManager->sweetcandyFlag = false;
 }
 
 void PlayerController::turnIntoCandy(SceneObject& o) {
@@ -243,7 +237,7 @@ Routine PlayerController::activeShieldCo(float t) {
     playPs(powerupExplodePS);
     audioManager->playSound("powerupend");
     setShown(shieldObject, false);
-    LM_END_BOOST(*shopRunManager, shieldFlag);
+    shopRunManager->shieldFlag = false;
 }
 
 void PlayerController::checkShield() {
@@ -260,7 +254,7 @@ void PlayerController::checkShield() {
     shieldTransAvgFlag = true;
     shieldTransAvg = 1;
     setShieldAlpha(1);
-    LM_END_BOOST(*shopRunManager, shieldFlag);
+    shopRunManager->shieldFlag = false;
 }
 
 void PlayerController::shieldTrans() {
@@ -425,7 +419,5 @@ void PlayerController::resetPowerupsOnDie() {
     stopRoutine("activeSweetcandyCo");
     endPowerupLooks();
 }
-
-#undef LM_END_BOOST
 
 }  // namespace lm

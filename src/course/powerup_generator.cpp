@@ -13,27 +13,21 @@ void PowerupGenerator::sceneStart() {
 }
 
 namespace {
-// A boost the boost panel does not offer (yet) is never running.
-#define LM_BOOST_FLAG(flag)                                       \
-    [](const auto& s) {                                           \
-        if constexpr (requires { s.flag; }) return bool(s.flag); \
-        else return false;                                        \
-    }
+// Each kind by the word in its copies' names, with the flag of its pre-run boost.
 struct BoostKind {
-    const char* word;  // in the copy's name
-    bool (*running)(const ShopRunManager&);
+    const char* word;
+    bool ShopRunManager::*running;
 };
-const BoostKind kBoostKinds[] = {
-    {"magnet", LM_BOOST_FLAG(magnetFlag)},         {"shield", LM_BOOST_FLAG(shieldFlag)},
-    {"ghost", LM_BOOST_FLAG(ghostFlag)},           {"nomana", LM_BOOST_FLAG(nomanaFlag)},
-    {"doublecoin", LM_BOOST_FLAG(doublecoinFlag)}, {"sweetcandy", LM_BOOST_FLAG(sweetcandyFlag)},
+constexpr BoostKind kBoostKinds[] = {
+    {"magnet", &ShopRunManager::magnetFlag},         {"shield", &ShopRunManager::shieldFlag},
+    {"ghost", &ShopRunManager::ghostFlag},           {"nomana", &ShopRunManager::nomanaFlag},
+    {"doublecoin", &ShopRunManager::doublecoinFlag}, {"sweetcandy", &ShopRunManager::sweetcandyFlag},
 };
-#undef LM_BOOST_FLAG
 }  // namespace
 
 bool PowerupGenerator::boostRunning(const SceneObject& copy) const {
     for (const BoostKind& k : kBoostKinds)
-        if (copy.nameContains(k.word) && k.running(*shopRunManager)) return true;
+        if (copy.nameContains(k.word) && shopRunManager->*k.running) return true;
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "course/powerup_generator.h"
 #include "core/timer_ui_manager.h"
 #include "pickup_fixture.h"
+#include "powerup_placing.h"
 #include "platform/particle_emitter.h"
 #include "progression/powerup_shop_menu.h"
 #include "progression/shop_run_manager.h"
@@ -22,20 +23,7 @@ protected:
     PowerupGenerator& gen() { return game.find<PowerupGenerator>("PowerupGenerator"); }
     ShopRunManager& boosts() { return game.find<ShopRunManager>("ShopRunManager"); }
 
-    // The kinds placed by n requests, by template name; every placed copy is hidden again.
-    std::map<std::string, int> place(int n) {
-        std::map<std::string, int> kinds;
-        for (int i = 0; i < n; ++i) {
-            gen().GeneratePowerup({80, 20, 0});
-            for (ObjectPooler* p : gen().powerupPools)
-                for (SceneObject* o : p->pooledObjects)
-                    if (o->active()) {
-                        kinds[o->templateName()] += 1;
-                        o->hide();
-                    }
-        }
-        return kinds;
-    }
+    std::map<std::string, int> place(int n) { return placePowerups(gen(), {80, 20, 0}, n); }
     int poolSizes() {
         int n = 0;
         for (ObjectPooler* p : gen().powerupPools) n += int(p->pooledObjects.size());
@@ -94,9 +82,9 @@ TEST_F(PowerupSpawn, AKindWhoseBoostRunsIsHeldBackUntilTheBoostEnds) {
         const char* kind;
         bool ShopRunManager::*boost;
     } cases[] = {
-        {"magnet", &ShopRunManager::magnetFlag},
-        {"ghost", &ShopRunManager::ghostFlag},
-        {"doublecoin", &ShopRunManager::doublecoinFlag},
+        {"magnet", &ShopRunManager::magnetFlag},   {"shield", &ShopRunManager::shieldFlag},
+        {"ghost", &ShopRunManager::ghostFlag},     {"nomana", &ShopRunManager::nomanaFlag},
+        {"doublecoin", &ShopRunManager::doublecoinFlag}, {"sweetcandy", &ShopRunManager::sweetcandyFlag},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -103,14 +103,23 @@ TEST_F(Powerups, TakingAPowerupAgainReplacesItsTimeLeft) {
 
 TEST_F(Powerups, EachEndClearsItsPreRunBoostFlag) {
     ShopRunManager& s = shopRun();
-    s.magnetFlag = s.doublecoinFlag = s.ghostFlag = true;
+    for (int i = 0; i < ShopRunManager::kBoosts; ++i) s.boostFlag(i) = true;
     player().activeMagnet(1);
     player().activeDoublecoin(1);
     player().activeGhost(1);
-    game.seconds(1.1);
-    EXPECT_FALSE(s.magnetFlag);
-    EXPECT_FALSE(s.doublecoinFlag);
-    EXPECT_FALSE(s.ghostFlag);
+    player().activeNomana(1);
+    player().activeSweetcandy(1);
+    player().activeShield(1);
+    game.seconds(0.5);
+    for (int i = 0; i < ShopRunManager::kBoosts; ++i) EXPECT_TRUE(s.boostFlag(i)) << "boost " << i << " still on";
+    game.seconds(0.6);
+    for (int i = 0; i < ShopRunManager::kBoosts; ++i) EXPECT_FALSE(s.boostFlag(i)) << "boost " << i;
+    // A shield's last charge used up ends its boost too.
+    s.shieldFlag = true;
+    shop().shieldNumber = 1;
+    player().activeShield(10);
+    player().spikeHit(1, 0, 0, 20);
+    EXPECT_FALSE(s.shieldFlag);
 }
 
 // ---------------------------------------------------------------- shield

@@ -368,26 +368,73 @@ private:
         missionUI.hide();
     }
 
-    // The boost panel before every run, with the four actions and their keys.
+    // The boost panel before every run: six boost cards (what each does, for how long, its
+    // price) in two rows, the coins held, the four actions with their keys, and the run button.
     void boostScreen() {
         SceneObject& shopRun = screen("ShopRunUI", 0.35f);
-        SceneObject& panel = card("ShopRunPanel", shopRun, {0, 0}, {900, 560}, false, "Ready?");
+        SceneObject& panel = card("ShopRunPanel", shopRun, {0, -10}, {1440, 900}, false, "Boosts");
+        ink("ShopRunHint", &panel, UiAnchor::Center, {-120, 340}, {900, 50}, "Start the run with a powerup!", kBody);
+
+        // The coins to spend, top right of the panel.
+        SceneObject& purse =
+            picture("ShopRunCoins", &panel, UiAnchor::Center, {520, 340}, {300, 90}, "hud/counter_panel")->object();
+        picture("ShopRunCoinsIcon", &purse, UiAnchor::Center, {-125, 0}, {84, 84}, "hud/icon_coin");
+        UiText* coins = bright("ShopRunCoinsText", &purse, UiAnchor::Center, {20, 0}, {210, 70}, "0", kCounter, kGold);
+        coins->align = UiAlign::Right;
+        shopRun_->coinText = coins;
+
+        struct BoostCard {
+            const char* sprite;
+            const char* name;
+            const char* does;
+        };
+        // In boost order: shield, ghost, magnet, double coins, unlimited energy, sweet candy.
+        const BoostCard boosts[ShopRunManager::kBoosts] = {
+            {"powerups/shield", "Shield", "Takes the hits"},
+            {"powerups/ghost", "Ghost", "Fly through it all"},
+            {"powerups/magnet", "Magnet", "Pulls in coins"},
+            {"powerups/doublecoin", "Double Coins", "Every coin counts twice"},
+            {"powerups/nomana", "Endless Energy", "Actions cost nothing"},
+            {"powerups/sweetcandy", "Sweet Candy", "Hazards turn to candy"},
+        };
+        for (int i = 0; i < ShopRunManager::kBoosts; ++i) {
+            const Vec2 at{-470.0f + 470.0f * float(i % 3), 165.0f - 265.0f * float(i / 3)};
+            const std::string n = std::to_string(i);
+            UiImage* face = picture("boostCard" + n, &panel, UiAnchor::Center, at, {440, 250}, "ui/boost_card");
+            face->preserveAspect = false;
+            SceneObject& c = face->object();
+            picture("boostIcon" + n, &c, UiAnchor::Center, {-134, 17}, {128, 128}, boosts[i].sprite);
+            UiText* lasts = ink("boostTime" + n, &c, UiAnchor::Center, {-134, -84}, {140, 44}, "", kSmall + 4);
+            UiText* name = ink("boostName" + n, &c, UiAnchor::Center, {74, 78}, {270, 50}, boosts[i].name, kBody + 2);
+            name->wrap = false;
+            ink("boostDoes" + n, &c, UiAnchor::Center, {74, 16}, {270, 76}, boosts[i].does, kSmall + 2);
+            UiButton* buy = wide("shopRunBtn" + n, &c, {74, -66}, 250, Role::Coin, "0", "hud/icon_coin",
+                                 "ShopRunManager.buyBeforeRun " + n, [m = shopRun_, i] { m->buyBeforeRun(i); },
+                                 kButton);
+            UiImage* tick = picture("boostBought" + n, &c, UiAnchor::Center, {184, 94}, {96, 96}, "ui/icon_check");
+            shopRun_->shopRunBtns.push_back(buy);
+            shopRun_->priceTexts.push_back(buy->object().findChild("shopRunBtn" + n + "Text")->get<UiText>());
+            shopRun_->durationTexts.push_back(lasts);
+            shopRun_->boughtMarks.push_back(&tick->object());
+        }
+        shopRun_->activeBtnSprite = kit_.sprite("ui/button_wide_gold");
+        shopRun_->grayBtnSprite = kit_.sprite("ui/button_wide_gray");
+
+        // The four actions and their keys along the bottom, the run button beside them.
         struct Action {
             const char* sprite;
-            const char* caption;
+            const char* key;
         };
-        const Action actions[4] = {{"hud/btn_jump_one", "Jump  C"},
-                                   {"hud/btn_drop", "Drop  X"},
-                                   {"hud/btn_dash", "Dash  D"},
-                                   {"hud/btn_parachute", "Chute  F"}};
+        const Action actions[4] = {
+            {"hud/btn_jump_one", "C"}, {"hud/btn_drop", "X"}, {"hud/btn_dash", "D"}, {"hud/btn_parachute", "F"}};
         for (int i = 0; i < 4; ++i) {
-            const float x = -300.0f + 200.0f * float(i);
+            const float x = -630.0f + 135.0f * float(i);
             const std::string n = std::to_string(i);
-            picture("ShopRunAction" + n, &panel, UiAnchor::Center, {x, 120}, {120, 120}, actions[i].sprite);
-            ink("ShopRunKey" + n, &panel, UiAnchor::Center, {x, 30}, {200, 50}, actions[i].caption, kSmall + 2);
+            picture("ShopRunAction" + n, &panel, UiAnchor::Center, {x, -320}, {96, 96}, actions[i].sprite);
+            ink("ShopRunKey" + n, &panel, UiAnchor::Center, {x + 54, -352}, {50, 50}, actions[i].key, kBody + 4);
         }
-        ink("ShopRunHint", &panel, UiAnchor::Center, {0, -40}, {800, 50}, "Pause with Escape or V", kSmall);
-        wide("runBtn", &panel, {0, -160}, 460, Role::Go, "Go!", "ui/icon_play", "ShopRunManager.runBtn",
+        ink("ShopRunPause", &panel, UiAnchor::Center, {-20, -322}, {260, 90}, "Esc or V pauses", kSmall + 4);
+        wide("runBtn", &panel, {440, -320}, 420, Role::Go, "Go!", "ui/icon_play", "ShopRunManager.runBtn",
              [m = shopRun_] { m->runBtn(); }, kHeading);
         shopRun_->ShopRunUI = &shopRun;
         shopRun.hide();
