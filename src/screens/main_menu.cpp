@@ -6,6 +6,7 @@
 #include "platform/prefs_store.h"
 #include "platform/system.h"
 #include "platform/ui_widgets.h"
+#include "progression/customize_menu.h"
 #include "progression/mission_manager.h"
 #include "screens/audio_manager.h"
 #include "screens/exit_menu.h"
@@ -33,6 +34,7 @@ void MainMenu::sceneStart() {
     gameManager = need<GameManager>(s, "GameManager");
     missionManager = need<MissionManager>(s, "MissionManager");
     exitMenu = need<ExitMenu>(s, "ExitMenu");
+    customizeMenu = need<CustomizeMenu>(s, "CustomizeMenu");
 
     const PrefsStore* store = s.service<PrefsStore>();
     worldSelectedSG = store ? store->getInt(keys::worldNumber, 0) : 0;
@@ -106,6 +108,11 @@ void MainMenu::DownBtn() {
 
 void MainMenu::makeCandyBtn() {
     setShown(makeCandyMenu->makeCandyUI, true);
+    hideMainScreen();
+}
+
+void MainMenu::customizeBtn() {
+    setShown(customizeMenu->customizeUI, true);
     hideMainScreen();
 }
 

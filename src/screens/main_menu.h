@@ -1,7 +1,7 @@
 #pragma once
 // The title screen shown between runs: the run button, the world selector (one picture per
-// world, stepped with the up and down arrows), the doors to the gallery, the make-candy screen
-// and the exit question, sharing and rating the game, and the frame-rate readout. It hides the
+// world, stepped with the up and down arrows), the doors to the customisation screen, the
+// gallery, the make-candy screen and the exit question, sharing and rating the game, and the frame-rate readout. It hides the
 // loading cover shortly after launch and answers the back key with the exit question.
 //
 // The tutorial door comes with the tutorial: until the scene has one, a first launch simply
@@ -14,6 +14,7 @@
 namespace lm {
 
 class AudioManager;
+class CustomizeMenu;
 class ExitMenu;
 class GalleryMenu;
 class GameManager;
@@ -53,6 +54,7 @@ public:
     ExitMenu* exitMenu = nullptr;
     GalleryMenu* galleryMenu = nullptr;
     MakeCandyMenu* makeCandyMenu = nullptr;
+    CustomizeMenu* customizeMenu = nullptr;
 
     // ---- button handlers
     // Hides the main screen, the counter panel and the mission panel, then prepares the run
@@ -61,6 +63,8 @@ public:
     void UpBtn();
     void DownBtn();
     void makeCandyBtn();
+    // Opens the customisation screen over the world (the first launch's tutorial leads here too).
+    void customizeBtn();
     void galleryBtn();
     void exitBtn();
     void shareApp();

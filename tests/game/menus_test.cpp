@@ -16,6 +16,7 @@
 #include "platform/sdl_presentation.h"
 #include "platform/system.h"
 #include "screens/audio_manager.h"
+#include "screens/character_preview.h"
 #include "screens/fps_display.h"
 #include "screens/gallery_menu.h"
 #include "game/screens_fixture.h"
@@ -333,12 +334,15 @@ TEST_F(Menus, SoundAndMusicTogglesOnBothScreensShareTheirIconsAndAreSaved) {
 TEST_F(Menus, EveryScreenFindsItsArt) {
     std::vector<const SceneObject*> stack;
     for (const char* root : {"mainUI", "scoreUI", "ShopRunUI", "pauseUI", "resumeUI", "revivalUI", "deathUI",
-                             "galleryUI", "makeCandyUI", "exitUI", "FPSDisplay", "loadingUI"})
+                             "galleryUI", "makeCandyUI", "customizeUI", "exitUI", "FPSDisplay", "loadingUI"})
         for (const SceneObject* child : game.object(root).children()) stack.push_back(child);
     int images = 0;
     while (!stack.empty()) {
         const SceneObject* o = stack.back();
         stack.pop_back();
+        // The character's preview shows what the character shows (a part without a sprite, a
+        // charm not worn, stays hidden there too).
+        if (o->get<CharacterPreview>()) continue;
         for (const SceneObject* child : o->children()) stack.push_back(child);
         const UiImage* img = o->get<UiImage>();
         if (!img || img->color.a < 0.99f) continue;  // shades and veils are plain boxes on purpose

@@ -15,12 +15,17 @@
 #include "ads/ads_manager.h"
 #include "core/player_controller.h"
 #include "course/world_manager.h"
+#include "platform/character_rig.h"
 #include "platform/presentation.h"
+#include "platform/sprite_renderer.h"
+#include "platform/sprite_swap.h"
 #include "platform/ui.h"
+#include "progression/customize_menu.h"
 #include "progression/mission_manager.h"
 #include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
 #include "screens/audio_manager.h"
+#include "screens/character_preview.h"
 #include "screens/death_menu.h"
 #include "screens/exit_menu.h"
 #include "screens/fps_display.h"
@@ -100,6 +105,7 @@ public:
         deathScreen();
         galleryScreen();
         makeCandyScreen();
+        customizeScreen();
         exitScreen();
         frameRate();
         loadingCover();
@@ -129,6 +135,7 @@ private:
         exit_ = s_.create("ExitMenu").add<ExitMenu>();
         gallery_ = s_.create("GalleryMenu").add<GalleryMenu>();
         makeCandy_ = s_.create("MakeCandyMenu").add<MakeCandyMenu>();
+        customize_ = s_.create("CustomizeMenu").add<CustomizeMenu>();
         s_.create("AdsManager").add<AdsManager>();
     }
 
@@ -286,6 +293,8 @@ private:
              "MainMenu.galleryBtn", [m = mainMenu_] { m->galleryBtn(); });
         door("makeCandyBtn", &mainUI, UiAnchor::BottomLeft, {270, 170}, Role::Secondary, "ui/icon_cake", "Candy",
              "MainMenu.makeCandyBtn", [m = mainMenu_] { m->makeCandyBtn(); });
+        door("customizeBtn", &mainUI, UiAnchor::BottomLeft, {430, 170}, Role::Secondary, "ui/icon_customize", "Looks",
+             "MainMenu.customizeBtn", [m = mainMenu_] { m->customizeBtn(); });
         door("shareBtn", &mainUI, UiAnchor::BottomRight, {-430, 170}, Role::Secondary, "ui/icon_share", "Share",
              "MainMenu.shareApp", [m = mainMenu_] { m->shareApp(); });
         door("rateBtn", &mainUI, UiAnchor::BottomRight, {-270, 170}, Role::Secondary, "ui/icon_star", "Rate",
@@ -600,6 +609,177 @@ private:
         exitUI.hide();
     }
 
+    // ---------------------------------------------------------------- customisation
+
+    // The skin and hair sets: set k is the k-th drawing of the part with the set's colour baked
+    // into its pixels, so the renderers' own colour stays free for the run's transparency.
+    struct LookSet {
+        const char* name;
+        Color skin, hair;
+    };
+    static constexpr LookSet kLookSets[CustomizeMenu::kSets] = {
+        {"Bubblegum", rgb(0xFFB6D0), rgb(0xE8A25A)}, {"Vanilla", rgb(0xFFE2C0), rgb(0x9A5A3A)},
+        {"Mint", rgb(0xB8F0D2), rgb(0xFF7FA6)},      {"Lemon", rgb(0xFFF0A0), rgb(0x6FC4FF)},
+        {"Blueberry", rgb(0xB9D4FF), rgb(0x9FE06A)}, {"Grape", rgb(0xD9C2FF), rgb(0xB07CFF)},
+    };
+    static constexpr int kFirstVipSet = 4;
+    static constexpr int kFaces = 6;
+
+    // "character/body" for k = 0, "character/body_<k>" after it.
+    static std::string variant(const char* stem, int k) {
+        return k == 0 ? std::string(stem) : std::string(stem) + "_" + std::to_string(k);
+    }
+    SpriteId tinted(const std::string& base, Color c) {
+        ArtLibrary& art = *s_.service<ArtLibrary>();
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", unsigned(c.r * 255 + 0.5f), unsigned(c.g * 255 + 0.5f),
+                      unsigned(c.b * 255 + 0.5f));
+        return art.addTinted(base + "#" + hex, art.require(base), c);
+    }
+
+    // The sprite sets and the parts that wear them.
+    void lookSets(SceneObject& character) {
+        SceneObject* body = character.findChild(rig::kBody);
+        auto renderer = [](SceneObject* o) { return o ? o->get<SpriteRenderer>() : nullptr; };
+        SceneObject* eyes = body ? body->findChild(rig::kEyes) : nullptr;
+        customize_->skinSprites = {renderer(body), renderer(body ? body->findChild(rig::kArmFront) : nullptr),
+                                   renderer(body ? body->findChild(rig::kArmBack) : nullptr)};
+        customize_->hairSprites = {renderer(body ? body->findChild(rig::kHair) : nullptr)};
+        customize_->eyesSprite = renderer(eyes);
+        if (!s_.service<ArtLibrary>()) return;
+        CustomizeMenu& m = *customize_;
+        for (int k = 0; k < CustomizeMenu::kSets; ++k) {
+            const LookSet& set = kLookSets[k];
+            m.*CustomizeMenu::kSkinSets[k] = {tinted(variant("character/body", k), set.skin),
+                                              tinted("character/arm_front", set.skin),
+                                              tinted("character/arm_back", set.skin)};
+            m.*CustomizeMenu::kHairSets[k] = {tinted(variant("character/hair", k), set.hair)};
+        }
+        for (int k = 0; k < kFaces; ++k) m.eyesListSprite.push_back(kit_.sprite(variant("character/eyes", k)));
+        // Until the saved choices are applied, the character already wears the first sets.
+        for (size_t j = 0; j < m.skinSprites.size(); ++j)
+            if (m.skinSprites[j]) m.skinSprites[j]->sprite = m.skin0Sprites[j];
+        if (m.hairSprites[0]) m.hairSprites[0]->sprite = m.hair0Sprites[0];
+    }
+
+    // The character as the customisation screen shows it: every part of the rig in its rest pose,
+    // back to front, following what the character wears.
+    void preview(SceneObject& parent, SceneObject& character, Vec2 at) {
+        SceneObject& root = kit_.panel("CustomizePreview", &parent, UiAnchor::Center, at, {10, 10});
+        auto* view = root.add<CharacterPreview>();
+        struct Placed {
+            const SpriteRenderer* r;
+            Vec2 offset;
+        };
+        std::vector<Placed> parts;
+        std::vector<std::pair<SceneObject*, Vec2>> stack{{&character, Vec2{0, 0}}};
+        while (!stack.empty()) {
+            auto [o, base] = stack.back();
+            stack.pop_back();
+            for (SceneObject* child : o->children()) {
+                const Vec3 local = child->localPosition();
+                const Vec2 offset{base.x + local.x, base.y + local.y};
+                if (child->name() == rig::kParachute) continue;  // shown only while open
+                if (const auto* r = child->get<SpriteRenderer>()) parts.push_back({r, offset});
+                stack.push_back({child, offset});
+            }
+        }
+        std::stable_sort(parts.begin(), parts.end(),
+                         [](const Placed& a, const Placed& b) { return a.r->sortingOrder < b.r->sortingOrder; });
+        for (const Placed& p : parts) {
+            UiImage* img = picture("CustomizePreview" + p.r->object().name(), &root, UiAnchor::Center,
+                                   p.offset * view->pixelsPerUnit, {10, 10}, "");
+            img->preserveAspect = true;
+            view->parts.push_back({p.r, img});
+        }
+    }
+
+    void customizeScreen() {
+        SceneObject& customizeUI = screen("customizeUI", 0.4f);
+        // Narrow enough to leave the counter panel, with the gems to spend, in view.
+        SceneObject& panel = card("CustomizePanel", customizeUI, {0, -20}, {1100, 840}, false, "Your Look");
+        SceneObject* character = s_.find("PlayerAnimator");
+        picture("CustomizeStage", &panel, UiAnchor::Center, {-340, -25}, {396, 576}, "ui/preview_stage");
+        if (character) {
+            lookSets(*character);
+            preview(panel, *character, {-340, -38});
+        }
+
+        // Three rows of six round choice controls; each shows what it puts on.
+        struct Row {
+            const char* label;
+            const char* handler;
+            std::function<void(int)> choose;
+            std::vector<SceneObject*>* marks;
+        };
+        CustomizeMenu* m = customize_;
+        const Row rows[3] = {
+            {"Skin", "CustomizeMenu.changeSkin", [m](int k) { m->changeSkin(k); }, &m->skinMarks},
+            {"Hair", "CustomizeMenu.changeHair", [m](int k) { m->changeHair(k); }, &m->hairMarks},
+            {"Eyes", "CustomizeMenu.changeEyes", [m](int k) { m->changeEyes(k); }, &m->eyesMarks},
+        };
+        constexpr float kColumn0 = -95, kColumnStep = 112, kChoiceSize = 104;
+        for (int r = 0; r < 3; ++r) {
+            const float y = 175.0f - 215.0f * float(r);
+            UiText* label = ink(std::string("Customize") + rows[r].label, &panel, UiAnchor::Center,
+                                {kColumn0 - kChoiceSize / 2 + 200, y + 88}, {400, 50}, rows[r].label, kBody + 4);
+            label->align = UiAlign::Left;
+            const int choices = r == 2 ? kFaces : CustomizeMenu::kSets;
+            for (int k = 0; k < choices; ++k) {
+                const std::string n = std::string(rows[r].label) + std::to_string(k);
+                const Vec2 at{kColumn0 + kColumnStep * float(k), y};
+                UiButton* b = round("choose" + n, &panel, UiAnchor::Center, at, kChoiceSize, Role::Secondary, nullptr,
+                                    std::string(rows[r].handler) + " " + std::to_string(k),
+                                    [f = rows[r].choose, k] { f(k); });
+                choiceIcon(*b, r, k);
+                UiImage* tick = picture("chosen" + n, &b->object(), UiAnchor::Center, {38, 38}, {48, 48}, "ui/icon_check");
+                rows[r].marks->push_back(&tick->object());
+                tick->object().hide();
+            }
+        }
+
+        // The lock over the VIP colours: the last two skins and hairs.
+        const float vipX = kColumn0 + kColumnStep * (kFirstVipSet + 0.5f);
+        UiImage* cover = picture("VIPcolors", &panel, UiAnchor::Center, {vipX, 70}, {236, 370}, "ui/vip_cover");
+        cover->preserveAspect = false;
+        cover->raycastTarget = true;  // the choices beneath cannot be pressed through it
+        SceneObject& vip = cover->object();
+        picture("VIPPadlock", &vip, UiAnchor::Center, {0, 85}, {86, 100}, "ui/lock");
+        bright("VIPTitle", &vip, UiAnchor::Center, {0, 2}, {226, 50}, "VIP Colors", kBody);
+        UiButton* pay = wide("BuyVIPColorsBtn", &vip, {0, -95}, 210, Role::Gem, "0", "ui/icon_gem",
+                             "CustomizeMenu.BuyVIPColors", [m] { m->BuyVIPColors(); }, kButton);
+        customize_->VIPpriceText = pay->object().findChild("BuyVIPColorsBtnText")->get<UiText>();
+        customize_->VIPcolors = &vip;
+        UiText* shortOfGems = bright("notEnoughGems", &panel, UiAnchor::Center, {vipX - 60, -150}, {420, 50},
+                                     "Not enough gems!", kBody, rgb(0xFF5A6E));
+        customize_->notEnoughGems = &shortOfGems->object();
+
+        closeButton("customizeCloseBtn", panel, "CustomizeMenu.exitBtn", [m] { m->exitBtn(); });
+        customize_->customizeUI = &customizeUI;
+        customizeUI.hide();
+    }
+
+    // What a choice control shows: the skin set's body, the hair set's hair, or the face on the
+    // first skin.
+    void choiceIcon(UiButton& b, int row, int k) {
+        const std::string n = b.object().name() + "Icon";
+        const float lift = 4.0f * 104 / 150;
+        auto icon = [&](const std::string& name, SpriteId sprite, Vec2 pos, Vec2 size) {
+            UiImage* img = picture(name, &b.object(), UiAnchor::Center, pos, size, "");
+            img->sprite = sprite;
+            img->preserveAspect = true;
+        };
+        const CustomizeMenu& m = *customize_;
+        if (row == 0 && !(m.*CustomizeMenu::kSkinSets[k]).empty()) {
+            icon(n, (m.*CustomizeMenu::kSkinSets[k])[0], {0, lift}, {74, 74});
+        } else if (row == 1 && !(m.*CustomizeMenu::kHairSets[k]).empty()) {
+            icon(n, (m.*CustomizeMenu::kHairSets[k])[0], {0, lift}, {86, 60});
+        } else if (row == 2 && size_t(k) < customize_->eyesListSprite.size() && !customize_->skin0Sprites.empty()) {
+            icon(n + "Skin", customize_->skin0Sprites[0], {0, lift}, {74, 74});
+            icon(n, customize_->eyesListSprite[size_t(k)], {7, lift + 4}, {56, 45});
+        }
+    }
+
     // The frame-rate readout, hidden until the title screen's FPS button shows it.
     void frameRate() {
         UiImage* pill = picture("FPSDisplay", nullptr, UiAnchor::TopLeft, {130, -205}, {220, 66}, "hud/counter_panel");
@@ -649,6 +829,7 @@ private:
     ExitMenu* exit_ = nullptr;
     GalleryMenu* gallery_ = nullptr;
     MakeCandyMenu* makeCandy_ = nullptr;
+    CustomizeMenu* customize_ = nullptr;
 };
 
 }  // namespace
