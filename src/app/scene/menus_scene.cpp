@@ -418,9 +418,9 @@ private:
             name->wrap = false;
             ink("boostDoes" + n, &c, UiAnchor::Center, {74, 16}, {270, 76}, boosts[i].does, kSmall + 2);
             UiButton* buy = wide("shopRunBtn" + n, &c, {74, -66}, 250, Role::Coin, "0", "hud/icon_coin",
-                                 "ShopRunManager.buyBeforeRun " + n, [m = shopRun_, i] { m->buyBeforeRun(i); },
-                                 kButton);
-            UiImage* tick = picture("boostBought" + n, &c, UiAnchor::Center, {184, 94}, {96, 96}, "ui/icon_check");
+                                 "ShopRunManager.buyBeforeRun", [m = shopRun_, i] { m->buyBeforeRun(i); }, kButton);
+            buy->onClick.argument = i;
+            UiImage* tick = picture("boostBought" + n, &c, UiAnchor::Center, {-84, 70}, {76, 76}, "ui/icon_check");
             shopRun_->shopRunBtns.push_back(buy);
             shopRun_->priceTexts.push_back(buy->object().findChild("shopRunBtn" + n + "Text")->get<UiText>());
             shopRun_->durationTexts.push_back(lasts);
@@ -729,8 +729,8 @@ private:
                 const std::string n = std::string(rows[r].label) + std::to_string(k);
                 const Vec2 at{kColumn0 + kColumnStep * float(k), y};
                 UiButton* b = round("choose" + n, &panel, UiAnchor::Center, at, kChoiceSize, Role::Secondary, nullptr,
-                                    std::string(rows[r].handler) + " " + std::to_string(k),
-                                    [f = rows[r].choose, k] { f(k); });
+                                    rows[r].handler, [f = rows[r].choose, k] { f(k); });
+                b->onClick.argument = k;
                 choiceIcon(*b, r, k);
                 UiImage* tick = picture("chosen" + n, &b->object(), UiAnchor::Center, {38, 38}, {48, 48}, "ui/icon_check");
                 rows[r].marks->push_back(&tick->object());
