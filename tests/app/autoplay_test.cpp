@@ -11,6 +11,8 @@
 #include "app/game_scene.h"
 #include "core/player_controller.h"
 #include "platform/body2d.h"
+#include "progression/score_manager.h"
+#include "progression/shop_run_manager.h"
 #include "support/alloc_counter.h"
 #include "support/game_harness.h"
 
@@ -136,6 +138,21 @@ TEST_F(AutoPlay, ItsFrameStepAllocatesNothingOnceRunning) {
     EXPECT_EQ(allocations, 0u);
 }
 
+// The heap allocations over n frames, and how many of the frames made any.
+struct Allocations {
+    size_t total = 0, frames = 0;
+};
+Allocations countAllocations(GameHarness& game, int n) {
+    Allocations a;
+    for (int i = 0; i < n; ++i) {
+        test::AllocCounter counter;
+        game.frames(1);
+        a.total += counter.count();
+        a.frames += counter.count() ? 1 : 0;
+    }
+    return a;
+}
+
 // Whole frames of play, not only the player's step: once the pools have their copies and every
 // kind of routine has run, a frame of running (pickups, powerups, hazards, the sweep, deaths and
 // revives included) makes no heap allocation. Counted over a minute of play per seed, after the
@@ -148,15 +165,29 @@ TEST(AutoPlaySessions, SteadyPlayAllocatesNothingPerFrame) {
         GameHarness game(options);
         game.seconds(20);
         ASSERT_TRUE(game.find<PlayerController>("PlayerController").runningSG()) << "seed " << seed;
-        size_t allocations = 0, framesWithAllocations = 0;
-        for (int i = 0; i < 60 * 60; ++i) {
-            test::AllocCounter counter;
-            game.frames(1);
-            allocations += counter.count();
-            framesWithAllocations += counter.count() ? 1 : 0;
-        }
-        EXPECT_EQ(allocations, 0u) << "seed " << seed << ": " << framesWithAllocations << " frames allocated";
+        const Allocations a = countAllocations(game, 60 * 60);
+        EXPECT_EQ(a.total, 0u) << "seed " << seed << ": " << a.frames << " frames allocated";
     }
+}
+
+// A run started with all six boosts: while they last (the sweet-candy sweep, ghost flight, the
+// magnet pulling coins, the rings counting down) a frame allocates nothing either.
+TEST(AutoPlaySessions, ABoostedRunAllocatesNothingPerFrame) {
+    HarnessOptions options = autoplayOptions(7);
+    options.keepSounds = false;
+    GameHarness game(options);
+    game.frames(1);
+    ShopRunManager& boosts = game.find<ShopRunManager>("ShopRunManager");
+    game.find<ScoreManager>("ScoreManager").totalCoinCountSG(100000);
+    for (int i = 0; i < ShopRunManager::kBoosts; ++i) boosts.buyBeforeRun(i);
+    PlayerController& player = game.find<PlayerController>("PlayerController");
+    for (int i = 0; i < 60 * 10 && !player.runningSG(); ++i) game.frames(1);
+    ASSERT_TRUE(player.runningSG());
+    ASSERT_TRUE(player.ghostFlag && player.sweetcandyFlag && player.magnetFlag);
+    game.seconds(1.0);  // the boosts' first frames (their looks, the rings' first show)
+    const Allocations a = countAllocations(game, 60 * 6);
+    EXPECT_TRUE(player.sweetcandyFlag && player.magnetFlag) << "the boosts still ran while measured";
+    EXPECT_EQ(a.total, 0u) << a.frames << " frames allocated";
 }
 
 // Letting go of the controls: the character runs on untouched until the course kills it, the

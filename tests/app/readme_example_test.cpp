@@ -1,0 +1,52 @@
+// The README's driver example is a promise: run as written on a fresh data folder, every line of
+// it is carried out and the run it starts is going at its dump.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/script.h"
+#include "support/game_harness.h"
+
+namespace lm {
+namespace {
+
+// The first fenced block after the line "Example:" in the README.
+std::string readmeExample() {
+    std::ifstream in(std::filesystem::path(LOLLIMERE_ASSET_DIR).parent_path() / "README.md");
+    std::string line, block;
+    bool seen = false, inside = false;
+    while (std::getline(in, line)) {
+        if (!seen) {
+            seen = line == "Example:";
+        } else if (line.rfind("```", 0) == 0) {
+            if (inside) return block;
+            inside = true;
+        } else if (inside) {
+            block += line + "\n";
+        }
+    }
+    return {};
+}
+
+TEST(ReadmeExample, RunsAsWrittenWithNothingRefused) {
+    const std::string script = readmeExample();
+    ASSERT_NE(script.find("click"), std::string::npos) << "the README's example was not found";
+    GameHarness game;
+    game.session().setScript(parseScript(script, "README.md"));
+    game.session().run({});
+    EXPECT_TRUE(game.session().finished()) << "the example ends with quit";
+    const auto& snapshots = game.session().dump()["snapshots"];
+    ASSERT_FALSE(snapshots.empty()) << "the example's dump line took a snapshot";
+    for (const auto& snap : snapshots)
+        for (const auto& r : snap["refused"]) ADD_FAILURE() << "refused: " << r.dump();
+    for (const auto& r : game.session().refusedSinceSnapshot())
+        ADD_FAILURE() << "line " << r.line << " refused: " << r.reason;
+    const auto& player = snapshots[0]["objects"]["PlayerController"]["PlayerController"];
+    EXPECT_TRUE(player["runningSG"].get<bool>()) << "the run was going at the example's dump";
+    EXPECT_GT(player["meterCount"].get<float>(), 0);
+}
+
+}  // namespace
+}  // namespace lm
