@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_widgets.h"
+#include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
 #include "screens/main_menu.h"
 #include "screens/revival_menu.h"
@@ -1406,6 +1408,22 @@ bool AutoPlayer::clickButton(const char* handler) {
     return clicks_->click(handler, clickRefusal_);
 }
 
+// On the boost panel: one boost for the coming run when the coins are there, a different kind
+// each run, so that long play starts runs with every boost.
+bool AutoPlayer::buyBoost() {
+    ShopRunManager* shop = gameManager_->shopRunManager;
+    if (!clicks_ || !shop || !shop->ShopRunUI || !shop->ShopRunUI->active() || boostPanelRun_ == runsStarted)
+        return false;
+    boostPanelRun_ = runsStarted;
+    const int kind = runsStarted % ShopRunManager::kBoosts;
+    if (gameManager_->scoreManager->totalCoinCountSG() < float(shop->powerupCost[size_t(kind)])) return false;
+    char target[48];
+    std::snprintf(target, sizeof target, "ShopRunManager.buyBeforeRun %d", kind);
+    if (!clicks_->click(target, clickRefusal_)) return false;
+    ++boostsBought;
+    return true;
+}
+
 void AutoPlayer::takeScreens() {
     releaseAllKeys();
     const int64_t now = scene().time().frameCount;
@@ -1435,6 +1453,7 @@ void AutoPlayer::takeScreens() {
         return;
     }
     offerSince_ = -1;
+    if (buyBoost()) return;
     static constexpr const char* kDoors[] = {
         "DeathMenu.restartGame",      // end-of-run screen: run again
         "ShopRunManager.runBtn",      // boost screen: go
@@ -1469,6 +1488,7 @@ void AutoPlayer::fields(Fields& f) {
     f("endedRunSeconds", endedRunSeconds);
     f("fallRunSeconds", fallRunSeconds);
     f("searches", searches);
+    f("boostsBought", boostsBought);
     f("handsOffSeconds", handsOffSeconds);
 }
 

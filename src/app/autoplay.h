@@ -55,6 +55,8 @@ public:
     std::vector<float> fallRunSeconds;
     // Plan searches made (a measure of the player's own cost).
     int searches = 0;
+    // Boosts bought on the boost panel.
+    int boostsBought = 0;
     // While above 0 the player leaves the run's controls alone, counting down in game time (it
     // still takes the screens; the end of the run clears it): a soak sets it to end runs the way
     // a careless player does.
@@ -74,6 +76,7 @@ private:
     void play();
     void flyAsGhost();
     void takeScreens();
+    bool buyBoost();
     // The first shown, usable button bound to this handler, or nullptr.
     UiButton* usableButton(const char* handler) const;
     bool anyButtonBound(const char* handler) const;
@@ -101,6 +104,7 @@ private:
     int64_t nextScreenTick_ = 0;
     int64_t offerSince_ = -1;
     int64_t nextEscape_ = 0;
+    int boostPanelRun_ = -1;  // the run whose boost panel has had its look
 };
 
 }  // namespace lm
