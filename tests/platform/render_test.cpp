@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -75,7 +77,9 @@ std::string readBytes(const std::filesystem::path& file) {
 
 // Where screenshots go: kept after the run so they can be looked at.
 std::filesystem::path shotPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "lollimere-render-test";
+    // One folder per test process: test runs of several checkouts side by side must not read each
+    // other's pictures.
+    auto dir = std::filesystem::temp_directory_path() / ("lollimere-render-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir / name;
 }
