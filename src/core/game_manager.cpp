@@ -45,10 +45,7 @@ T* need(Scene& s, const char* name) {
     return s.require(name).get<T>();
 }
 
-int savedWorld(const Scene& s) {
-    const PrefsStore* store = s.service<PrefsStore>();
-    return store ? store->getInt(keys::worldNumber, 0) : 0;
-}
+int savedWorld(const Scene& s) { return WorldManager::savedWorld(s.service<PrefsStore>()); }
 
 void setShown(SceneObject* o, bool shown) {
     if (o) o->setShown(shown);

@@ -37,7 +37,7 @@ void MainMenu::sceneStart() {
     customizeMenu = need<CustomizeMenu>(s, "CustomizeMenu");
 
     const PrefsStore* store = s.service<PrefsStore>();
-    worldSelectedSG = store ? store->getInt(keys::worldNumber, 0) : 0;
+    worldSelectedSG = WorldManager::savedWorld(store);
     for (auto* w : worldsObjs) w->hide();
     firstTimeAppOpen = store ? saved::getFlag(*store, keys::firstTimeAppOpen, true) : true;
     startRoutine("LateStart", LateStart());
@@ -54,18 +54,8 @@ void MainMenu::update(float) {
     const int last = int(worldsObjs.size()) - 1;
     if (upBtn) setShown(&upBtn->object(), worldSelectedSG != 0);
     if (downBtn) setShown(&downBtn->object(), worldSelectedSG != last);
-    refreshLock();
 
     ScreenKit::backKeyExitsLater(*this, mainUI, *audioManager, "exitBtn", [this] { exitBtn(); });
-}
-
-// A world unlocked while its picture is up (banking candy at the end of a run) loses its lock
-// the next time the title screen is drawn.
-void MainMenu::refreshLock() {
-    if (worldSelectedSG < 0 || size_t(worldSelectedSG) >= worldLocks.size()) return;
-    SceneObject* lock = worldLocks[size_t(worldSelectedSG)];
-    const bool locked = worldSelectedSG >= WorldManager::kWorlds || !worldManager->worldFlags[size_t(worldSelectedSG)];
-    setShown(lock, locked);
 }
 
 void MainMenu::hideMainScreen() {
@@ -146,7 +136,6 @@ void MainMenu::fields(Fields& f) {
     f("scoreUI", scoreUI);
     f("loadingUI", loadingUI);
     f("worldsObjs", worldsObjs);
-    f("worldLocks", worldLocks);
     f("upBtn", upBtn);
     f("downBtn", downBtn);
     f("fpsText", fpsText);

@@ -32,8 +32,6 @@ public:
     // The world selector's pictures in world order; the last one is a preview of worlds to come
     // and is never applied as a world.
     std::vector<SceneObject*> worldsObjs;
-    // The padlock shown over each picture while its world is locked (none for the last one).
-    std::vector<SceneObject*> worldLocks;
     UiButton* upBtn = nullptr;
     UiButton* downBtn = nullptr;
     SceneObject* fpsText = nullptr;
@@ -83,7 +81,6 @@ private:
     void showPicture(int index, bool shown);
     // Applies the picture's world when it is unlocked and not the world in play.
     void chooseWorld(int index);
-    void refreshLock();
 };
 
 }  // namespace lm

@@ -93,13 +93,14 @@ TEST_F(Menus, WorldSelectorStepsThePicturesAndNeverAppliesALockedWorld) {
     EXPECT_FALSE(up("upBtn"));
     EXPECT_TRUE(up("downBtn"));
     EXPECT_TRUE(up("worldPicture0"));
-    EXPECT_FALSE(up("worldPicture0Lock"));
+    EXPECT_TRUE(up("worldPicture0Run"));
 
     click("MainMenu.DownBtn");
     game.frames(1);
     EXPECT_FALSE(up("worldPicture0"));
     EXPECT_TRUE(up("worldPicture1"));
     EXPECT_TRUE(up("worldPicture1Lock")) << "world 1 is locked on a fresh install";
+    EXPECT_FALSE(game.click("MainMenu.runButton")) << "a locked world's card has no run button";
     EXPECT_TRUE(up("upBtn"));
     EXPECT_EQ(worlds().worldNumber, 0);
     for (size_t i = 2; i <= last; ++i) click("MainMenu.DownBtn");
@@ -107,6 +108,7 @@ TEST_F(Menus, WorldSelectorStepsThePicturesAndNeverAppliesALockedWorld) {
     EXPECT_EQ(title().worldSelectedSG, int(last));
     EXPECT_TRUE(up("worldPicture5"));
     EXPECT_FALSE(up("downBtn"));
+    EXPECT_FALSE(game.click("MainMenu.runButton")) << "nor has the card of the worlds to come";
     title().DownBtn();  // at the end it does nothing
     EXPECT_EQ(title().worldSelectedSG, int(last));
     EXPECT_EQ(worlds().worldNumber, 0);

@@ -15,6 +15,7 @@
 #include "course/spike_controller.h"
 #include "course/spike_generator.h"
 #include "course/water_controller.h"
+#include "course/world_manager.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/sprite_renderer.h"
@@ -67,7 +68,7 @@ constexpr int kOrderSpike = 150;
 constexpr int kOrderRock = 160;
 constexpr int kOrderWater = 350;
 
-constexpr int kWorlds = 5;
+constexpr int kWorlds = world_art::kWorlds;
 constexpr int kLooks = 2;  // look-alike templates per hazard kind
 
 // Owns the hazard templates for as long as the scene lives.
@@ -107,6 +108,7 @@ public:
         values_ = &s_.create("HazardValues");
         values_->hide();
         floorY_ = s_.require("floorPlatformGenerator").position().y;
+        world_ = s_.require("WorldManager").get<WorldManager>();
         spikes();
         rotten();
         rocks();
@@ -147,68 +149,79 @@ private:
 
     void spikes() {
         const SpikeController* values = valueHolder<SpikeController>("SpikeValues");
-        std::vector<const Template*> looks;
-        for (int k = 0; k < kLooks; ++k) {
-            const std::string sprite = "hazards/world0/spikes_" + std::to_string(k);
-            looks.push_back(newTemplate("spikes0" + std::to_string(k), [kit = kit_, sprite, values](SceneObject& root) mutable {
-                const float centre = -kSlotAboveSurface + kSpikeBox.y / 2;
-                hazardRoot(root, "spike", kit, sprite, kOrderSpike, {0, centre});
-                auto* box = kit.addBox(root, kSpikeBox, true);
-                box->setOffset({0, centre});
-                copyValues(*values, *root.add<SpikeController>());
+        for (int w = 0; w < kWorlds; ++w) {
+            std::vector<const Template*> looks;
+            for (int k = 0; k < kLooks; ++k) {
+                const std::string sprite = world_art::hazard(w, "spikes_" + std::to_string(k));
+                const std::string name = "spikes" + std::to_string(w) + std::to_string(k);
+                looks.push_back(newTemplate(name, [kit = kit_, sprite, values](SceneObject& root) mutable {
+                    const float centre = -kSlotAboveSurface + kSpikeBox.y / 2;
+                    hazardRoot(root, "spike", kit, sprite, kOrderSpike, {0, centre});
+                    auto* box = kit.addBox(root, kSpikeBox, true);
+                    box->setOffset({0, centre});
+                    copyValues(*values, *root.add<SpikeController>());
 
-                SceneObject& dodge = root.scene().create("DodgeArea", &root);
-                const float height = kDodgeTopAboveSurface - kDodgeBottomAboveSurface;
-                dodge.setLocalPosition({0, -kSlotAboveSurface + kDodgeBottomAboveSurface + height / 2, 0});
-                kit.addBox(dodge, {kDodgeWidth, height}, true);
-                dodge.add<DodgeSpikeController>();
-            }));
+                    SceneObject& dodge = root.scene().create("DodgeArea", &root);
+                    const float height = kDodgeTopAboveSurface - kDodgeBottomAboveSurface;
+                    dodge.setLocalPosition({0, -kSlotAboveSurface + kDodgeBottomAboveSurface + height / 2, 0});
+                    kit.addBox(dodge, {kDodgeWidth, height}, true);
+                    dodge.add<DodgeSpikeController>();
+                }));
+            }
+            world_->spikePoolers[size_t(w)] = pool("SpikePool" + std::to_string(w), looks);
         }
-        auto* p = pool("SpikePool0", looks);
-        s_.require("SpikeGenerator").get<SpikeGenerator>()->spikePool = p;
+        s_.require("SpikeGenerator").get<SpikeGenerator>()->spikePool = world_->spikePoolers[0];
     }
 
     void rotten() {
         const RottenCandyController* values = valueHolder<RottenCandyController>("RottenValues");
-        std::vector<const Template*> looks;
-        for (int k = 0; k < kLooks; ++k) {
-            const std::string sprite = "hazards/world0/rotten_" + std::to_string(k);
-            looks.push_back(newTemplate("rotten0" + std::to_string(k), [kit = kit_, sprite, values](SceneObject& root) mutable {
-                const float centre = -kSlotAboveSurface + kRottenBox.y / 2;
-                // Drawn larger than it hurts, so it reads at a glance among the scenery; the sweet's
-                // bottom (0.26 under the canvas centre) rests on the surface.
-                hazardRoot(root, "rotten", kit, sprite, kOrderSpike,
-                           {0, -kSlotAboveSurface + kRottenLookBottom * kRottenLookScale});
-                root.findChild("Look")->setLocalScale({kRottenLookScale, kRottenLookScale});
-                kit.addBox(root, kRottenBox, true)->setOffset({0, centre});
-                copyValues(*values, *root.add<RottenCandyController>());
-            }));
+        for (int w = 0; w < kWorlds; ++w) {
+            std::vector<const Template*> looks;
+            for (int k = 0; k < kLooks; ++k) {
+                const std::string sprite = world_art::hazard(w, "rotten_" + std::to_string(k));
+                const std::string name = "rotten" + std::to_string(w) + std::to_string(k);
+                looks.push_back(newTemplate(name, [kit = kit_, sprite, values](SceneObject& root) mutable {
+                    const float centre = -kSlotAboveSurface + kRottenBox.y / 2;
+                    // Drawn larger than it hurts, so it reads at a glance among the scenery; the
+                    // sweet's bottom (0.26 under the canvas centre) rests on the surface.
+                    hazardRoot(root, "rotten", kit, sprite, kOrderSpike,
+                               {0, -kSlotAboveSurface + kRottenLookBottom * kRottenLookScale});
+                    root.findChild("Look")->setLocalScale({kRottenLookScale, kRottenLookScale});
+                    kit.addBox(root, kRottenBox, true)->setOffset({0, centre});
+                    copyValues(*values, *root.add<RottenCandyController>());
+                }));
+            }
+            world_->rottenPoolers[size_t(w)] = pool("RottenPool" + std::to_string(w), looks);
         }
-        auto* p = pool("RottenPool0", looks);
-        s_.require("RottenCandyGenerator").get<RottenCandyGenerator>()->rottenPool = p;
+        s_.require("RottenCandyGenerator").get<RottenCandyGenerator>()->rottenPool = world_->rottenPoolers[0];
     }
 
     void rocks() {
         auto* gen = s_.require("RockGenerator").get<RockGenerator>();
         const char* kinds[2] = {"hp", "mp"};
         const char* holders[2] = {"RockHpValues", "RockMpValues"};
-        const char* pools[2] = {"RockHpPool0", "RockMpPool0"};
+        const char* pools[2] = {"RockHpPool", "RockMpPool"};
+        WorldManager::PerWorld<ObjectsPooler*>* perWorld[2] = {&world_->rockHpPoolers, &world_->rockMpPoolers};
         for (int kind = 0; kind < 2; ++kind) {
             const RockController* values = valueHolder<RockController>(holders[kind]);
-            std::vector<const Template*> looks;
-            for (int k = 0; k < kLooks; ++k) {
-                const std::string sprite = std::string("hazards/world0/rock_") + kinds[kind] + "_" + std::to_string(k);
-                const std::string name = std::string("rock") + kinds[kind] + "0" + std::to_string(k);
-                looks.push_back(newTemplate(name, [kit = kit_, sprite, values](SceneObject& root) mutable {
-                    hazardRoot(root, "rock", kit, sprite, kOrderRock, {0, 0});
-                    auto* body = root.add<Body2D>(BodyType::Dynamic);
-                    body->setGravityScale(0);
-                    body->setFixedRotation(true);
-                    root.add<CircleCollider2D>(kRockRadius)->setTrigger(true);
-                    copyValues(*values, *root.add<RockController>());
-                }));
+            for (int w = 0; w < kWorlds; ++w) {
+                std::vector<const Template*> looks;
+                for (int k = 0; k < kLooks; ++k) {
+                    const std::string sprite =
+                        world_art::hazard(w, std::string("rock_") + kinds[kind] + "_" + std::to_string(k));
+                    const std::string name = std::string("rock") + kinds[kind] + std::to_string(w) + std::to_string(k);
+                    looks.push_back(newTemplate(name, [kit = kit_, sprite, values](SceneObject& root) mutable {
+                        hazardRoot(root, "rock", kit, sprite, kOrderRock, {0, 0});
+                        auto* body = root.add<Body2D>(BodyType::Dynamic);
+                        body->setGravityScale(0);
+                        body->setFixedRotation(true);
+                        root.add<CircleCollider2D>(kRockRadius)->setTrigger(true);
+                        copyValues(*values, *root.add<RockController>());
+                    }));
+                }
+                (*perWorld[kind])[size_t(w)] = pool(pools[kind] + std::to_string(w), looks);
             }
-            gen->rockPools[size_t(kind)] = pool(pools[kind], looks);
+            gen->rockPools[size_t(kind)] = (*perWorld[kind])[0];
         }
         const char* markers[3] = {"RockLanePos0", "RockLanePos1", "RockLanePos2"};
         const char* lanes[3] = {"floorPlatformGenerator", "firstPlatformGenerator", "secondPlatformGenerator"};
@@ -244,9 +257,10 @@ private:
         SceneObject& looks = s_.create("WaterLooks", &w);
         for (int world = 0; world < kWorlds; ++world) {
             SceneObject& look = s_.create("waterSprite" + std::to_string(world), &looks);
-            kit_.addSprite(look, "hazards/world" + std::to_string(world) + "/water", kOrderWater);
+            kit_.addSprite(look, world_art::hazard(world, "water"), kOrderWater);
             look.setLocalScale({kWaterStretch, 1});
             look.setShown(world == 0);
+            world_->waterSprites.push_back(&look);
         }
         water->waveLooks = &looks;
         water->wavePeriod = kWavePeriod * kWaterStretch;
@@ -255,6 +269,7 @@ private:
     Scene& s_;
     SceneKit kit_;
     HazardTemplates* store_ = nullptr;
+    WorldManager* world_ = nullptr;
     SceneObject* values_ = nullptr;
     float floorY_ = 0;
 };

@@ -108,6 +108,7 @@ public:
         customizeScreen();
         exitScreen();
         frameRate();
+        worldFlash();
         loadingCover();
         appPause();
     }
@@ -269,10 +270,6 @@ private:
 
         worldSelector(mainUI);
 
-        UiButton* run = wide("runButton", &mainUI, {0, 0}, 500, Role::Go, "Run!", "ui/icon_play", "MainMenu.runButton",
-                             [m = mainMenu_] { m->runButton(); }, kHeading);
-        run->object().get<UiRect>()->set(UiAnchor::Bottom, {0, 200}, {500, 155});
-
         UiImage* soundIcon = nullptr;
         UiImage* musicIcon = nullptr;
         round("soundBtn", &mainUI, UiAnchor::TopLeft, {105, -100}, 130, Role::Secondary, "ui/icon_sound_on",
@@ -306,27 +303,48 @@ private:
         mainUI.hide();
     }
 
+    // The world selector: one card per world and a last one for the worlds to come. Each world's
+    // card carries its own run button, or while the world is locked a padlocked pill in its place
+    // with the candy banked towards it, and a veil over the picture; the last card has neither.
     void worldSelector(SceneObject& mainUI) {
+        auto* world = need<WorldManager>("WorldManager");
         SceneObject& selector = kit_.panel("WorldSelector", &mainUI, UiAnchor::Center, {0, 40}, {520, 320});
+        // The run button's place under the card: 200 px above the screen's bottom edge.
+        const Vec2 runPos{0, -380};
         for (size_t w = 0; w < kWorldCards.size(); ++w) {
             const std::string stem = "worldPicture" + std::to_string(w);
             SceneObject& pic = kit_.panel(stem, &selector, UiAnchor::Center, {0, 0}, {520, 320});
             picture(stem + "Art", &pic, UiAnchor::Center, {0, 0}, {480, 280}, kWorldCards[w].sprite);
-            SceneObject* lock = nullptr;
-            if (w < size_t(WorldManager::kWorlds)) {
-                lock = &kit_.panel(stem + "Lock", &pic, UiAnchor::Center, {0, 0}, {480, 280});
-                UiImage* veil = lock->add<UiImage>();
-                veil->color = rgb(0x3A1F35, 0.45f);
-                veil->raycastTarget = false;
-                picture(stem + "Padlock", lock, UiAnchor::Center, {0, 22}, {102, 119}, "ui/lock");
-                bright(stem + "Locked", lock, UiAnchor::Center, {0, -78}, {300, 50}, "Locked", kBody);
-                lock->hide();
+            const bool isWorld = w < size_t(WorldManager::kWorlds);
+            if (isWorld) {
+                SceneObject& candy = kit_.image(stem + "Candy", &pic, UiAnchor::TopLeft, {118, -58}, {170, 56},
+                                                "hud/counter_panel")->object();
+                candy.get<UiImage>()->preserveAspect = false;
+                candy.get<UiImage>()->raycastTarget = false;
+                picture(stem + "CandyIcon", &candy, UiAnchor::Left, {30, 0}, {50, 50}, "hud/icon_candy");
+                UiText* count = bright(stem + "CandyText", &candy, UiAnchor::Right, {-60, 0}, {100, 50}, "0", kSmall);
+                count->align = UiAlign::Right;
+                world->candyText.push_back(&count->object());
             }
             picture(stem + "Frame", &pic, UiAnchor::Center, {0, 0}, {520, 320}, "ui/world_card_frame");
             picture(stem + "Ribbon", &pic, UiAnchor::Bottom, {0, -30}, {520, 98}, "ui/ribbon")->preserveAspect = false;
             bright(stem + "Name", &pic, UiAnchor::Bottom, {0, -24}, {470, 70}, kWorldCards[w].name, kBody + 4);
             mainMenu_->worldsObjs.push_back(&pic);
-            mainMenu_->worldLocks.push_back(lock);
+            if (!isWorld) {
+                bright(stem + "Soon", &pic, UiAnchor::Center, runPos, {700, 80}, "New worlds are on their way", kBody);
+                continue;
+            }
+            UiButton* run = wide(stem + "Run", &pic, runPos, 500, Role::Go, "Run!", "ui/icon_play", "MainMenu.runButton",
+                                 [m = mainMenu_] { m->runButton(); }, kHeading);
+            world->worldBtns.push_back(&run->object());
+            if (w == 0) {
+                // World 0 is always open: it has no locked button.
+                world->lockBtns.push_back(nullptr);
+                world->worldTexts.push_back(nullptr);
+                continue;
+            }
+            run->object().hide();
+            world->lockBtns.push_back(&lockedPill(stem, pic, runPos, world->worldTexts, kWorldCards[w - 1].name));
         }
         UiButton* up = round("upBtn", &selector, UiAnchor::Right, {110, 78}, 120, Role::Secondary, "ui/icon_arrow_up",
                              "MainMenu.UpBtn", [m = mainMenu_] { m->UpBtn(); });
@@ -334,6 +352,33 @@ private:
                                "ui/icon_arrow_down", "MainMenu.DownBtn", [m = mainMenu_] { m->DownBtn(); });
         mainMenu_->upBtn = up;
         mainMenu_->downBtn = down;
+    }
+
+    // A locked world's pill in its run button's place: its face, a padlock, and (child 2) the
+    // progress text "120 / 300", which reads "Locked" until the world before is open. Its last
+    // child is the veil over the card's picture, with the line that tells where the candy comes
+    // from (shown with the progress).
+    SceneObject& lockedPill(const std::string& stem, SceneObject& card, Vec2 pos, std::vector<SceneObject*>& texts,
+                            std::string_view previousWorld) {
+        SceneObject& lock = kit_.panel(stem + "Lock", &card, UiAnchor::Center, pos, {500, 155});
+        UiImage* face = picture(stem + "LockFace", &lock, UiAnchor::Center, {0, 0}, {500, 155}, "ui/button_wide");
+        face->preserveAspect = false;
+        face->color = {0.6f, 0.6f, 0.6f, 0.9f};
+        picture(stem + "LockIcon", &lock, UiAnchor::Center, {-150, 6}, {80, 93}, "ui/lock");
+        UiText* progress = bright(stem + "LockProgress", &lock, UiAnchor::Center, {45, 6}, {300, 80}, "Locked", kButton);
+        progress->wrap = false;
+        picture(stem + "LockCandy", &lock, UiAnchor::Center, {-85, 6}, {54, 54}, "hud/icon_candy");
+
+        SceneObject& veil = kit_.panel(stem + "Veil", &lock, UiAnchor::Center, {-pos.x, -pos.y}, {480, 280});
+        UiImage* shade = veil.add<UiImage>();
+        shade->color = rgb(0x3A1F35, 0.45f);
+        shade->raycastTarget = false;
+        picture(stem + "Padlock", &veil, UiAnchor::Center, {0, 30}, {102, 119}, "ui/lock");
+        UiText* from = bright(stem + "Need", &veil, UiAnchor::Center, {0, -68}, {440, 44},
+                              "Collect candy in " + std::string(previousWorld), kSmall);
+        from->object().hide();
+        texts.push_back(&from->object());
+        return lock;
     }
 
     // The wallet's counter panel: coins, gems and taffy on translucent pills, top right.
@@ -796,6 +841,17 @@ private:
         display->fpsText = fps;
         mainMenu_->fpsText = &o;
         o.hide();
+    }
+
+    // The white flash of a world change, over everything but the loading cover; it lets touches
+    // through.
+    void worldFlash() {
+        SceneObject& flash = kit_.panel("flashScreen", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        UiImage* white = flash.add<UiImage>();
+        white->color = {1, 1, 1, 0};
+        white->raycastTarget = false;
+        need<WorldManager>("WorldManager")->flashScreen = &flash;
+        flash.hide();
     }
 
     // The cover over the first moments after launch, above every other widget.

@@ -20,6 +20,7 @@
 #include "course/powerup_generator.h"
 #include "course/taffy_controller.h"
 #include "course/taffy_generator.h"
+#include "course/world_manager.h"
 #include "platform/audio.h"
 #include "platform/collider2d.h"
 #include "platform/particle_emitter.h"
@@ -39,9 +40,6 @@ constexpr int kPowerupOrder = 110;
 // Where the start-up copies wait before their pools hide them: far behind the clean-up point.
 constexpr Vec3 kParked{-1000, -50, 0};
 
-constexpr int kCandyLooks = 4;
-constexpr const char* kCandySprites[kCandyLooks] = {"pickups/candy", "pickups/candy_1", "pickups/candy_2",
-                                                    "pickups/candy_3"};
 
 struct PowerupKind {
     const char* name;  // template name: the word the generator recognises
@@ -167,24 +165,28 @@ private:
 
     // ---- candy: sprite and sparkle on child 0, magic puff on child 1, appearing sound on the candy
     void candy() {
-        auto* p = pool<ObjectsPooler>("CandyPool0");
-        for (int k = 0; k < kCandyLooks; ++k) {
-            Template& t = newTemplate("candy0" + std::to_string(k));
-            t.build = [fx = fx_, sprite = kit_.sprite(kCandySprites[k])](SceneObject& root) {
-                parkRoot(root, "candy");
-                addTrigger(root, {0.6f, 0.45f});
-                root.add<AudioSource>("candy")->volume = 0.7f;
-                SceneObject& look = root.scene().create("Look", &root);
-                addLook(look, sprite, kPickupOrder);
-                addEffect(look, fx.candySparkle);
-                SceneObject& puff = root.scene().create("MagicPuff", &root);
-                addEffect(puff, fx.magicPuff);
-                root.add<CandyController>();
-                root.add<PlatformDestroyer>();
-            };
-            p->pooledObject.push_back(&t);
+        auto* world = s_.require("WorldManager").get<WorldManager>();
+        for (int w = 0; w < world_art::kWorlds; ++w) {
+            auto* p = pool<ObjectsPooler>("CandyPool" + std::to_string(w));
+            for (int k = 0; k < world_art::candyLooks(w); ++k) {
+                Template& t = newTemplate("candy" + std::to_string(w) + std::to_string(k));
+                t.build = [fx = fx_, sprite = kit_.sprite(world_art::candy(w, k))](SceneObject& root) {
+                    parkRoot(root, "candy");
+                    addTrigger(root, {0.6f, 0.45f});
+                    root.add<AudioSource>("candy")->volume = 0.7f;
+                    SceneObject& look = root.scene().create("Look", &root);
+                    addLook(look, sprite, kPickupOrder);
+                    addEffect(look, fx.candySparkle);
+                    SceneObject& puff = root.scene().create("MagicPuff", &root);
+                    addEffect(puff, fx.magicPuff);
+                    root.add<CandyController>();
+                    root.add<PlatformDestroyer>();
+                };
+                p->pooledObject.push_back(&t);
+            }
+            world->candyPoolers[size_t(w)] = p;
         }
-        s_.require("CandyGenerator").get<CandyGenerator>()->candyPool = p;
+        s_.require("CandyGenerator").get<CandyGenerator>()->candyPool = world->candyPoolers[0];
     }
 
     // ---- taffy: sprite on child 0, sparkle on the taffy itself

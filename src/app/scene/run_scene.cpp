@@ -26,6 +26,7 @@
 #include "course/platform_detector_manager.h"
 #include "course/platform_generator.h"
 #include "course/powerup_generator.h"
+#include "course/rain_snow_controller.h"
 #include "course/rock_generator.h"
 #include "course/rotten_candy_generator.h"
 #include "course/spike_generator.h"
@@ -41,6 +42,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/ui_text.h"
 #include "platform/ui_widgets.h"
+#include "progression/cloth_shop_menu.h"
 #include "progression/mission_manager.h"
 #include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
@@ -71,20 +73,33 @@ constexpr float kGenerationAhead = 15.0f;   // the generation point, from the ca
 constexpr float kDestructionBehind = -17.0f;
 constexpr float kDeathFloorY = -10.0f;
 
-// The five platform kinds of a world, from the easiest pool to the hardest.
+// The five platform kinds of every world, from the easiest pool to the hardest; each world draws
+// them in its own look (world<N>/platform_<look>).
 struct PlatformKind {
     const char* templateName;
-    const char* sprite;
+    const char* look;
     float width;
     bool falls;
 };
-constexpr PlatformKind kWorld0Kinds[5] = {
-    {"Very Plat", "world0/platform_very", 16.0f, false},
-    {"Long Plat", "world0/platform_long", 9.0f, false},
-    {"Medium Plat", "world0/platform_medium", 6.0f, false},
-    {"Short Plat", "world0/platform_short", 4.0f, false},
-    {"Fall Platform", "world0/platform_fall", 4.0f, true},
+constexpr PlatformKind kVery{"Very Plat", "platform_very", 16.0f, false};
+constexpr PlatformKind kLong{"Long Plat", "platform_long", 9.0f, false};
+constexpr PlatformKind kMedium{"Medium Plat", "platform_medium", 6.0f, false};
+constexpr PlatformKind kShort{"Short Plat", "platform_short", 4.0f, false};
+constexpr PlatformKind kFall{"Fall Platform", "platform_fall", 4.0f, true};
+// The later worlds bring the falling platforms and the shorter cakes in sooner: the pool window
+// opens pool by pool as a run goes on, so the order is the world's climb.
+constexpr PlatformKind kWorldKinds[world_art::kWorlds][5] = {
+    {kVery, kLong, kMedium, kShort, kFall},
+    {kVery, kLong, kMedium, kShort, kFall},
+    {kVery, kLong, kMedium, kFall, kShort},
+    {kLong, kVery, kMedium, kShort, kFall},
+    {kLong, kMedium, kVery, kFall, kShort},
 };
+constexpr int kWorlds = world_art::kWorlds;
+
+// The weather emitters ride above the top of the view and ahead of the character: the course
+// streams past to the left, so the particles that reach the left of the view start further right.
+constexpr Vec2 kWeatherFromPlayer{11.0f, 7.6f};
 
 constexpr const char* kTimerWidgets[10] = {"spikeHpUIManager", "rockHpUIManager",  "rockMpUIManager",
                                            "rottenUIManager",  "magnetUIManager",  "shieldUIManager",
@@ -130,6 +145,7 @@ public:
         player();
         detectors();
         floors();
+        weather();
         hud();
         buildMenus(s_, ctx_);
         wire();
@@ -151,6 +167,7 @@ private:
         revival_ = addNamed<RevivalMenu>(s_, "RevivalMenu");
         shopRun_ = addNamed<ShopRunManager>(s_, "ShopRunManager");
         world_ = addNamed<WorldManager>(s_, "WorldManager");
+        addNamed<ClothShopMenu>(s_, "ClothShopMenu");
         game_ = addNamed<GameManager>(s_, "GameManager");
         addNamed<CoinGenerator>(s_, "CoinGenerator");
         addNamed<CandyGenerator>(s_, "CandyGenerator");
@@ -185,14 +202,19 @@ private:
         // room in front of and behind the character.
         c->minViewWidth = kCameraMinViewWidth;
         // The sky blue at the backdrop's top: a camera climbing above the backdrop sees more sky.
-        c->background = {0x8E / 255.0f, 0xD8 / 255.0f, 1.0f, 1};
+        c->background = world_art::sky(0);
         cam.add<CameraShaker>();
         camFollow_ = cam.add<MainCamera>();
         camera_ = &cam;
 
         SceneObject& backdrop = s_.create("Backdrop");
         backdrop.setPosition({kCameraStart.x, kCameraStart.y, 10});
-        kit_.addSprite(backdrop, "world0/backdrop", -1000);
+        world_->objBGSprite = kit_.addSprite(backdrop, world_art::course(0, "backdrop"), -1000);
+        for (int w = 0; w < kWorlds; ++w) {
+            world_->BGSprites[size_t(w)] = kit_.sprite(world_art::course(w, "backdrop"));
+            world_->skyColors[size_t(w)] = world_art::sky(w);
+        }
+        world_->skyCamera = c;
         backdrop.add<BGController>()->cameraTransform = &cam;
         scenery(cam);
 
@@ -213,12 +235,19 @@ private:
     void scenery(SceneObject& cam) {
         static constexpr float kDrop[6] = {0.7f, 1.6f, 0.8f, 2.8f, 3.4f, 6.1f};
         static constexpr float kPieceWidth = 24.0f;
+        std::vector<SpriteRenderer*>* renderers[6] = {&world_->objOneSprites,   &world_->objTwoSprites,
+                                                      &world_->objThreeSprites, &world_->objFourSprites,
+                                                      &world_->objFiveSprites,  &world_->objSixSprites};
+        WorldManager::PerWorld<SpriteId>* pictures[6] = {&world_->oneSprites,   &world_->twoSprites,
+                                                         &world_->threeSprites, &world_->fourSprites,
+                                                         &world_->fiveSprites,  &world_->sixSprites};
         for (size_t i = 0; i < envs_.size(); ++i) {
             EnvController* env = envs_[i];
             SceneObject& layer = env->object();
             layer.setPosition({kCameraStart.x, kCameraStart.y - kDrop[i], 20});
             layer.add<Body2D>(BodyType::Kinematic)->setGravityScale(0);
-            const std::string sprite = "world0/layer" + std::to_string(i + 1);
+            const std::string stem = "layer" + std::to_string(i + 1);
+            for (int w = 0; w < kWorlds; ++w) (*pictures[i])[size_t(w)] = kit_.sprite(world_art::course(w, stem));
             for (int p = 0; p < 3; ++p) {
                 SceneObject& piece = s_.create(layer.name() + "Piece" + std::to_string(p), &layer);
                 piece.setLocalPosition({kPieceWidth * float(p - 1) + kPieceWidth / 2, 0, 0});
@@ -226,7 +255,9 @@ private:
                 look.setLocalPosition({-kPieceWidth / 2, 0, 0});
                 // The layers nearest the course are faded so that platforms and hazards stand out.
                 static constexpr float kAlpha[6] = {0.9f, 0.9f, 0.85f, 0.75f, 0.55f, 1.0f};
-                kit_.addSprite(look, sprite, -900 + 100 * int(i))->color = {1, 1, 1, kAlpha[i]};
+                SpriteRenderer* r = kit_.addSprite(look, world_art::course(0, stem), -900 + 100 * int(i));
+                r->color = {1, 1, 1, kAlpha[i]};
+                renderers[i]->push_back(r);
                 env->envObjects.push_back(&piece);
             }
         }
@@ -236,35 +267,35 @@ private:
     // ---- platform templates and pools
     void pools() {
         auto* store = s_.create("CourseTemplates").add<TemplateStore>();
-        for (size_t i = 0; i < 5; ++i) {
-            const PlatformKind& k = kWorld0Kinds[i];
-            auto tmpl = std::make_unique<Template>();
-            tmpl->name = k.templateName;
-            SceneKit kit = kit_;
-            tmpl->build = [kit, k](SceneObject& root) mutable {
-                root.layer = layers::kGround;
-                root.setPosition({-1000, kLaneY[0], 0});
-                auto* body = root.add<Body2D>(BodyType::Static);
-                body->setFixedRotation(true);
-                auto* box = kit.addBox(root, {k.width, kPlatformThickness});
-                box->setFriction(0);
-                SceneObject& look = root.scene().create("Look", &root);
-                kit.addSprite(look, k.sprite, 10);
-                root.add<PlatformDestroyer>();
-                if (k.falls) root.add<FallPlatformController>()->fallPlatformGravity = 2.5f;
-            };
-            auto* pool = s_.create(std::string("Platform0Pool") + std::to_string(i)).add<ObjectPooler>();
-            pool->pooledObject = tmpl.get();
-            store->templates.push_back(std::move(tmpl));
-            platformPools_[i] = pool;
-        }
-        for (size_t w = 0; w < WorldManager::kWorlds; ++w) {
-            // Until the other worlds' art exists every world builds its course from world 0's pools.
-            world_->onePlatPool[w] = platformPools_[0];
-            world_->twoPlatPool[w] = platformPools_[1];
-            world_->threePlatPool[w] = platformPools_[2];
-            world_->fourPlatPool[w] = platformPools_[3];
-            world_->fivePlatPool[w] = platformPools_[4];
+        for (int w = 0; w < kWorlds; ++w) {
+            std::array<ObjectPooler*, 5> pools{};
+            for (size_t i = 0; i < 5; ++i) {
+                const PlatformKind& k = kWorldKinds[w][i];
+                auto tmpl = std::make_unique<Template>();
+                tmpl->name = k.templateName;
+                SceneKit kit = kit_;
+                tmpl->build = [kit, k, sprite = world_art::course(w, k.look)](SceneObject& root) mutable {
+                    root.layer = layers::kGround;
+                    root.setPosition({-1000, kLaneY[0], 0});
+                    auto* body = root.add<Body2D>(BodyType::Static);
+                    body->setFixedRotation(true);
+                    auto* box = kit.addBox(root, {k.width, kPlatformThickness});
+                    box->setFriction(0);
+                    SceneObject& look = root.scene().create("Look", &root);
+                    kit.addSprite(look, sprite, 10);
+                    root.add<PlatformDestroyer>();
+                    if (k.falls) root.add<FallPlatformController>()->fallPlatformGravity = 2.5f;
+                };
+                auto* pool = s_.create("Platform" + std::to_string(w) + "Pool" + std::to_string(i)).add<ObjectPooler>();
+                pool->pooledObject = tmpl.get();
+                store->templates.push_back(std::move(tmpl));
+                pools[i] = pool;
+            }
+            world_->onePlatPool[size_t(w)] = pools[0];
+            world_->twoPlatPool[size_t(w)] = pools[1];
+            world_->threePlatPool[size_t(w)] = pools[2];
+            world_->fourPlatPool[size_t(w)] = pools[3];
+            world_->fivePlatPool[size_t(w)] = pools[4];
         }
     }
 
@@ -397,8 +428,31 @@ private:
         starter.tag = "Floor";
         starter.setPosition({kPlayerStartX + 6.0f, kLaneY[0], 0});
         kit_.addBox(starter, {30.0f, kPlatformThickness})->setFriction(0);
-        SceneObject& look = s_.create("starterPlatsSprite0", &starter);
-        kit_.addSprite(look, "world0/starter_platform", 10);
+        // One look per world; the world's own is shown when the world is applied, world 0's until then.
+        for (int w = 0; w < kWorlds; ++w) {
+            SceneObject& look = s_.create("starterPlatsSprite" + std::to_string(w), &starter);
+            kit_.addSprite(look, world_art::course(w, "starter_platform"), 10);
+            look.setShown(w == 0);
+            world_->starterPlatsSprites.push_back(&look);
+        }
+    }
+
+    // ---- rain and snow, both stopped until a world with weather is applied
+    void weather() {
+        SceneObject& o = s_.create("RainSnowController");
+        o.setPosition({kPlayerStartX + kWeatherFromPlayer.x, kPlayerStartY + kWeatherFromPlayer.y, 0});
+        auto* weather = o.add<RainSnowController>();
+        const ArtLibrary* art = s_.service<ArtLibrary>();
+        auto emitter = [&](const char* name, const char* preset) {
+            SceneObject& e = s_.create(name, &o);
+            auto* ps = e.add<ParticleEmitter>();
+            if (art) ps->apply(loadParticlePreset(ctx_.assetDir / "particles" / (std::string(preset) + ".json"), *art));
+            ps->playOnActive = false;
+            e.hide();
+            return ps;
+        };
+        weather->rainPS = emitter("rainPS", "rain");
+        weather->snowPs = emitter("snowPs", "snow");
     }
 
     // ---- heads-up display
@@ -535,7 +589,6 @@ private:
     SceneObject* destructionPoint_ = nullptr;
     SceneObject* countDetector_ = nullptr;
     SceneObject* ceiling_ = nullptr;
-    std::array<ObjectPooler*, 5> platformPools_{};
     std::array<PlatformGenerator*, 3> gens_{};
     std::vector<EnvController*> envs_;
     std::map<std::string, ParticleEmitter*> effects_;

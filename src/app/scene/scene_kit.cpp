@@ -7,6 +7,29 @@
 
 namespace lm {
 
+namespace world_art {
+
+std::string course(int world, std::string_view stem) {
+    return "world" + std::to_string(world) + "/" + std::string(stem);
+}
+
+std::string hazard(int world, std::string_view stem) { return "hazards/" + course(world, stem); }
+
+int candyLooks(int world) { return world == 0 ? 4 : 3; }
+
+std::string candy(int world, int look) {
+    if (world == 0) return look == 0 ? std::string("pickups/candy") : "pickups/candy_" + std::to_string(look);
+    return course(world, "candy_" + std::to_string(look));
+}
+
+Color sky(int world) {
+    static constexpr uint32_t kSky[kWorlds] = {0x8ED8FF, 0xFFB36B, 0xBDE7FF, 0x7FE3D4, 0x2B1E5C};
+    const uint32_t c = kSky[world >= 0 && world < kWorlds ? world : 0];
+    return {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f, 1};
+}
+
+}  // namespace world_art
+
 SpriteId SceneKit::sprite(std::string_view name) const { return art_ ? art_->find(name) : -1; }
 
 Vec2 SceneKit::spriteSize(std::string_view name, Vec2 fallback) const {

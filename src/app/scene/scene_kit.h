@@ -37,6 +37,22 @@ inline constexpr int kCharacter = 300;
 inline constexpr int kEffects = 400;
 }  // namespace order
 
+// Where each world's art lives: assets/art/world<N>/ for the course and the scenery,
+// assets/art/hazards/world<N>/ for its hazards, so a world's art can be prepared or let go as a
+// whole.
+namespace world_art {
+inline constexpr int kWorlds = 5;
+// "world2/platform_short"
+std::string course(int world, std::string_view stem);
+// "hazards/world2/spikes_0"
+std::string hazard(int world, std::string_view stem);
+// The looks of a world's candy: Sugarbloom Hills' are the shared pickups/candy set.
+int candyLooks(int world);
+std::string candy(int world, int look);
+// The colour at the top of each world's backdrop, which the camera clears to.
+Color sky(int world);
+}  // namespace world_art
+
 class SceneKit {
 public:
     SceneKit(Scene& scene, const ArtLibrary* art) : scene_(scene), art_(art) {}
