@@ -331,7 +331,7 @@ private:
             bright(stem + "Name", &pic, UiAnchor::Bottom, {0, -24}, {470, 70}, kWorldCards[w].name, kBody + 4);
             mainMenu_->worldsObjs.push_back(&pic);
             if (!isWorld) {
-                bright(stem + "Soon", &pic, UiAnchor::Center, runPos, {700, 80}, "New worlds are on their way", kBody);
+                bright(stem + "Soon", &pic, UiAnchor::Center, runPos, {700, 80}, "New worlds are on their way", kButton);
                 continue;
             }
             UiButton* run = wide(stem + "Run", &pic, runPos, 500, Role::Go, "Run!", "ui/icon_play", "MainMenu.runButton",
@@ -374,7 +374,7 @@ private:
         shade->color = rgb(0x3A1F35, 0.45f);
         shade->raycastTarget = false;
         picture(stem + "Padlock", &veil, UiAnchor::Center, {0, 30}, {102, 119}, "ui/lock");
-        UiText* from = bright(stem + "Need", &veil, UiAnchor::Center, {0, -68}, {440, 44},
+        UiText* from = bright(stem + "Need", &veil, UiAnchor::Center, {0, -78}, {340, 80},
                               "Collect candy in " + std::string(previousWorld), kSmall);
         from->object().hide();
         texts.push_back(&from->object());
