@@ -1,6 +1,7 @@
 // lollimere_bench: the game headless at a fixed seed for a set number of frames, measuring the
 // frame's game logic and physics, heap allocations per frame, memory, the objects made, the time
-// to the first frame, a bare Box2D step of the same bodies, and software rendering at 1280x720.
+// to the first frame, a bare Box2D step of the same bodies, software rendering at 1280x720, and
+// the frames of world changes on the title screen.
 //
 //   lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]
 //                   [--json] [--alloc-sites N] [--alloc-sites-of logic|render] [--callgrind logic|render]
@@ -49,6 +50,8 @@
 #include "bench/bench_driver.h"
 #include "bench/box2d_mirror.h"
 #include "core/player_controller.h"
+#include "course/world_manager.h"
+#include "platform/art_library.h"
 #include "platform/physics.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
@@ -261,6 +264,33 @@ int run(const Options& o, Clock::time_point programStart) {
     std::optional<SoftwareTarget> target;
     if (o.renderEvery > 0 && renderer) target.emplace(*renderer, scene.service<UiCanvas>());
 
+    // World changes on the title screen, each frame logic and a software render: the first change
+    // with the new world's art not yet rasterised, then, with every sprite prepared as a windowed
+    // game prepares them behind its loading cover, a change to every world and back to world 0.
+    Series worldChange;
+    double worldChangeUnpreparedMs = 0;
+    if (target) {
+        auto* worlds = scene.require("WorldManager").get<WorldManager>();
+        auto changeAndTime = [&](int w, Series* into) {
+            worlds->changeWorld(w);
+            double worst = 0;
+            for (int f = 0; f < 60; ++f, ++frame) {
+                const auto start = Clock::now();
+                session.frame();
+                target->render(scene);
+                const double ms = millisSince(start);
+                worst = std::max(worst, ms);
+                if (into) into->add(ms);
+            }
+            return worst;
+        };
+        for (; frame < 80; ++frame) session.frame();
+        target->render(scene);
+        worldChangeUnpreparedMs = changeAndTime(1, nullptr);
+        if (const ArtLibrary* art = scene.service<ArtLibrary>()) renderer->prepareTextures(0, art->size());
+        for (int w : {2, 3, 4, 1, 0}) changeAndTime(w, &worldChange);
+    }
+
     // Launch and warm-up: into the run and on for the warm-up; render now and then so every
     // sprite seen is rasterised before measuring.
     Box2dMirror mirror;
@@ -404,6 +434,11 @@ int run(const Options& o, Clock::time_point programStart) {
     out["render_ms_p99"] = round4(render.percentile(99));
     out["render_ms_max"] = round4(render.max());
     out["render_frames"] = render.size();
+    if (worldChange.size()) {
+        out["world_change_frame_ms_mean"] = round4(worldChange.mean());
+        out["world_change_frame_ms_max"] = round4(worldChange.max());
+        out["world_change_frame_ms_max_unprepared"] = round4(worldChangeUnpreparedMs);
+    }
     out["render_allocs_per_frame"] = round4(render.size() ? double(renderNews) / double(render.size()) : 0);
     if (mallocCounted())
         out["render_mallocs_per_frame"] = round4(render.size() ? double(renderMallocs) / double(render.size()) : 0);
