@@ -399,7 +399,8 @@ std::string autoplaySummary(Session& session) {
         std::ostringstream out;
         out << "autoplay: " << a->runsStarted << " runs started, " << a->runsEnded << " ended, " << a->deaths
             << " deaths, " << a->revives << " revives, " << a->hazardHits << " hazard hits, " << a->courseFalls
-            << " falls out of the course, longest run " << a->longestRunSeconds << " s";
+            << " falls out of the course, " << a->boostsBought << " boosts bought, longest run "
+            << a->longestRunSeconds << " s";
         return out.str();
     }
 #else
