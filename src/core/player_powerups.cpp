@@ -418,6 +418,10 @@ void PlayerController::resetPowerupsOnDie() {
     sweetcandyFlag = false;
     stopRoutine("activeSweetcandyCo");
     endPowerupLooks();
+    // Boosts whose effect the death has just ended, and that the revival does not start again,
+    // are over: the course may place their kinds again. A boosted magnet or double coins keeps
+    // its flag, so that the revival starts it again. (A ghost cannot die.)
+    shopRunManager->shieldFlag = shopRunManager->nomanaFlag = shopRunManager->sweetcandyFlag = false;
 }
 
 }  // namespace lm

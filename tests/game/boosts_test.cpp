@@ -247,6 +247,28 @@ TEST_F(Boosts, TheCourseHoldsBackTheBoostedKindUntilItsBoostEnds) {
     }
 }
 
+TEST_F(Boosts, ABoostThatTheDeathEndsLetsItsKindBackOnTheCourse) {
+    // Shield, endless energy and sweet candy end at a death and are not started again.
+    for (int kind : {0, 4, 5}) {
+        const BoostCase& c = boostCases()[size_t(kind)];
+        SCOPED_TRACE(c.name);
+        launch();
+        coins(float(shop().powerupCost[size_t(kind)]));
+        openPanel();
+        click(buy(kind).c_str());
+        go();
+        standStill();
+        game.seconds(1);
+        ASSERT_TRUE(shop().boostFlag(kind));
+        dieAndWaitForOffer();
+        EXPECT_FALSE(shop().boostFlag(kind));
+        click("RevivalMenu.freeReviveBtn");
+        game.seconds(6);
+        EXPECT_GT(placeCourse(240)[c.courseWord], 0) << "its kind comes again after the revival";
+        game.relaunch();
+    }
+}
+
 TEST_F(Boosts, AMagnetBoostStillRunningAtDeathComesBackInFullWithTheRevival) {
     launch();
     coins(120);
