@@ -28,6 +28,12 @@ inline constexpr const char* hatSelected = "hatSelectedKey";
 // Powerups
 inline constexpr const char* ghostFlagsPrefix = "ghostFlagsKey";
 inline constexpr const char* selectedGhost = "selectedGhostKey";
+// Seconds bought per powerup (magnet, shield, ghost, unlimited energy, double coins, sweet candy),
+// and the older saves' whole durations, only read to convert them.
+inline constexpr const char* powerupAddTime[6] = {"magnetAddTimeKey",  "shieldAddTimeKey",     "ghostAddTimeKey",
+                                                  "nomanaAddTimeKey",  "doublecoinAddTimeKey", "sweetcandyAddTimeKey"};
+inline constexpr const char* powerupLegacyTime[6] = {"magnetTimeKey", "shieldTimeKey",     "ghostTimeKey",
+                                                     "nomanaTimeKey", "doublecoinTimeKey", "sweetcandyTimeKey"};
 // Customisation
 inline constexpr const char* skinSelected = "skinSelectedKey";
 inline constexpr const char* hairSelected = "hairSelectedKey";

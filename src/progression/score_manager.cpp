@@ -5,6 +5,14 @@
 #include "course/world_manager.h"
 #include "platform/prefs_store.h"
 #include "platform/ui_text.h"
+#include "progression/customize_menu.h"
+#include "progression/mission_manager.h"
+#include "progression/shop_menu.h"
+#include "progression/vip_shop_menu.h"
+#include "screens/gallery_menu.h"
+#include "screens/main_menu.h"
+#include "screens/make_candy_menu.h"
+#include "screens/screen_kit.h"
 
 namespace lm {
 
@@ -12,6 +20,13 @@ void ScoreManager::sceneStart() {
     Scene& s = scene();
     inGameScoreManager = s.require("InGameScoreManager").get<InGameScoreManager>();
     worldManager = s.require("WorldManager").get<WorldManager>();
+    mainMenu = s.require("MainMenu").get<MainMenu>();
+    missionManager = s.require("MissionManager").get<MissionManager>();
+    shopMenu = s.require("ShopMenu").get<ShopMenu>();
+    vipShopMenu = s.require("VIPShopMenu").get<VIPShopMenu>();
+    makeCandyMenu = s.require("MakeCandyMenu").get<MakeCandyMenu>();
+    galleryMenu = s.require("GalleryMenu").get<GalleryMenu>();
+    customizeMenu = s.require("CustomizeMenu").get<CustomizeMenu>();
 
     const PrefsStore* store = s.service<PrefsStore>();
     for (int w = 0; w < kWorlds; ++w)
@@ -44,6 +59,45 @@ void ScoreManager::saveScore() {
     }
     if (store) store->flush();
     worldManager->UnlockWorlds();
+}
+
+bool ScoreManager::payCoins(float price) {
+    if (!(price >= 0) || !(totalCoinCount_ >= price)) return false;
+    totalCoinCount_ -= price;
+    missionManager->doAddMission(0, price);  // spendcoins
+    if (PrefsStore* store = scene().service<PrefsStore>()) store->setFloat(keys::totalCoinCount, totalCoinCount_);
+    return true;
+}
+
+bool ScoreManager::payGems(float price) {
+    if (!(price >= 0) || !(totalGemCount_ >= price)) return false;
+    totalGemCount_ -= price;
+    if (PrefsStore* store = scene().service<PrefsStore>()) store->setFloat(keys::totalGemCount, totalGemCount_);
+    return true;
+}
+
+void ScoreManager::checkWindowsShop() {
+    ScreenKit::setShown(customizeMenu->customizeUI, false);
+    ScreenKit::setShown(makeCandyMenu->makeCandyUI, false);
+    ScreenKit::setShown(galleryMenu->galleryUI, false);
+}
+
+void ScoreManager::openExchange() {
+    checkWindowsShop();
+    mainMenu->shopBtn();
+    shopMenu->vipBtnClick();
+}
+
+void ScoreManager::BuyCoinBtn() {
+    openExchange();
+    vipShopMenu->coinBtnClick();
+}
+
+void ScoreManager::BuyGemBtn() { openExchange(); }
+
+void ScoreManager::BuyTaffyBtn() {
+    openExchange();
+    vipShopMenu->taffyBtnClick();
 }
 
 void ScoreManager::fields(Fields& f) {

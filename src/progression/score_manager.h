@@ -10,8 +10,15 @@
 
 namespace lm {
 
+class CustomizeMenu;
+class GalleryMenu;
 class InGameScoreManager;
+class MainMenu;
+class MakeCandyMenu;
+class MissionManager;
+class ShopMenu;
 class UiText;
+class VIPShopMenu;
 class WorldManager;
 
 class ScoreManager : public Component {
@@ -36,10 +43,30 @@ public:
     // Collaborators found at scene start.
     InGameScoreManager* inGameScoreManager = nullptr;
     WorldManager* worldManager = nullptr;
+    MainMenu* mainMenu = nullptr;
+    MissionManager* missionManager = nullptr;
+    ShopMenu* shopMenu = nullptr;
+    VIPShopMenu* vipShopMenu = nullptr;
+    MakeCandyMenu* makeCandyMenu = nullptr;
+    GalleryMenu* galleryMenu = nullptr;
+    CustomizeMenu* customizeMenu = nullptr;
 
     // Banks the run that just ended: its coins, taffy and the candy of the world in play go
     // into the wallet and are saved, then the worlds whose candy is now enough unlock.
     void saveScore();
+
+    // Spending: when the balance holds the price, takes it and writes the balance's key (the
+    // spender flushes after its own writes) and is true; otherwise changes nothing. Coin spends
+    // count toward the missions; gem spends do not. A price below 0 is never paid.
+    bool payCoins(float price);
+    bool payGems(float price);
+
+    // The "not enough" road of the shops: the shop opens on its exchange screen, at the coin or
+    // the taffy page (short of gems, at the page it was left on), over whatever side screen was
+    // open.
+    void BuyCoinBtn();
+    void BuyGemBtn();
+    void BuyTaffyBtn();
 
     void sceneStart() override;
     void update(float dt) override;
@@ -47,6 +74,9 @@ public:
     void fields(Fields& f) override;
 
 private:
+    void checkWindowsShop();
+    void openExchange();
+
     float totalCoinCount_ = 0;
     float totalGemCount_ = 0;
     float totalTaffyCount_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui_widgets.h"
 #include "progression/customize_menu.h"
 #include "progression/mission_manager.h"
+#include "progression/shop_menu.h"
 #include "screens/audio_manager.h"
 #include "screens/exit_menu.h"
 #include "screens/gallery_menu.h"
@@ -35,6 +36,7 @@ void MainMenu::sceneStart() {
     missionManager = need<MissionManager>(s, "MissionManager");
     exitMenu = need<ExitMenu>(s, "ExitMenu");
     customizeMenu = need<CustomizeMenu>(s, "CustomizeMenu");
+    shopMenu = need<ShopMenu>(s, "ShopMenu");
 
     const PrefsStore* store = s.service<PrefsStore>();
     worldSelectedSG = WorldManager::savedWorld(store);
@@ -94,6 +96,12 @@ void MainMenu::DownBtn() {
     worldSelectedSG += 1;
     showPicture(worldSelectedSG, true);
     if (worldSelectedSG != last) chooseWorld(worldSelectedSG);
+}
+
+void MainMenu::shopBtn() {
+    setShown(shopMenu->shopUI, true);
+    shopMenu->clothesBtnClick();
+    hideMainScreen();
 }
 
 void MainMenu::makeCandyBtn() {

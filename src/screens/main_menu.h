@@ -1,8 +1,9 @@
 #pragma once
 // The title screen shown between runs: the run button, the world selector (one picture per
-// world, stepped with the up and down arrows), the doors to the customisation screen, the
-// gallery, the make-candy screen and the exit question, sharing and rating the game, and the frame-rate readout. It hides the
-// loading cover shortly after launch and answers the back key with the exit question.
+// world, stepped with the up and down arrows), the doors to the shop, the customisation screen,
+// the gallery, the make-candy screen and the exit question, sharing and rating the game, and the
+// frame-rate readout. It hides the loading cover shortly after launch and answers the back key
+// with the exit question.
 //
 // The tutorial door comes with the tutorial: until the scene has one, a first launch simply
 // stays on the title screen.
@@ -20,6 +21,7 @@ class GalleryMenu;
 class GameManager;
 class MakeCandyMenu;
 class MissionManager;
+class ShopMenu;
 class UiButton;
 class WorldManager;
 
@@ -53,6 +55,7 @@ public:
     GalleryMenu* galleryMenu = nullptr;
     MakeCandyMenu* makeCandyMenu = nullptr;
     CustomizeMenu* customizeMenu = nullptr;
+    ShopMenu* shopMenu = nullptr;
 
     // ---- button handlers
     // Hides the main screen, the counter panel and the mission panel, then prepares the run
@@ -60,6 +63,8 @@ public:
     void runButton();
     void UpBtn();
     void DownBtn();
+    // Opens the shop on its clothing screen.
+    void shopBtn();
     void makeCandyBtn();
     // Opens the customisation screen over the world (the first launch's tutorial leads here too).
     void customizeBtn();

@@ -11,6 +11,7 @@
 #include "powerup_placing.h"
 #include "platform/particle_emitter.h"
 #include "progression/powerup_shop_menu.h"
+#include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
 
 namespace lm {
@@ -188,6 +189,30 @@ TEST_P(PowerupPickup, AStandingCharacterOnlyHearsItAndLeavesItThere) {
 
 INSTANTIATE_TEST_SUITE_P(SixKinds, PowerupPickup, ::testing::Range(0, 6),
                          [](const ::testing::TestParamInfo<int>& p) { return std::string(kKinds[p.param]); });
+
+}  // namespace
+}  // namespace lm
+
+namespace lm {
+namespace {
+
+// A second bought in the shop is what the next powerup of that kind lasts.
+TEST_F(PowerupSpawn, ASecondBoughtInTheShopLengthensTheNextPowerupTaken) {
+    startRun();
+    untilGrounded();
+    clearCourse();
+    auto& shop = game.find<PowerupShopMenu>("PowerupShopMenu");
+    game.find<ScoreManager>("ScoreManager").totalCoinCountSG(100000);
+    shop.timeIncrease("doublecoinTime");
+    shop.timeIncrease("doublecoinTime");
+    const float bought = float(shop.powerupMinTimes[4] + 2);
+    ASSERT_EQ(float(shop.powerupTimes[4]), bought);
+    SceneObject& copy = *gen().powerupPools[4]->GetPooledObject();
+    onCharacter(copy, {0.3f, 0});
+    ASSERT_TRUE(player().doublecoinFlagSG());
+    EXPECT_FLOAT_EQ(game.find<TimerUIManager>("doublecoinUIManager").effectTimerMaxSG(), bought);
+    EXPECT_TRUE(player().routineRunning("activeDoublecoinCo"));
+}
 
 }  // namespace
 }  // namespace lm

@@ -82,8 +82,6 @@ public:
         : s_(s), ctx_(ctx), art_(s.service<ArtLibrary>()), kit_(s, art_) {}
 
     void build() {
-        // The powerup shop's object carries what the powerups read until the shop itself is built.
-        if (!s_.find("PowerupShopMenu")) s_.create("PowerupShopMenu").add<PowerupShopMenu>();
         player_ = s_.require("PlayerController").get<PlayerController>();
         health_ = s_.require("HealthManager").get<HealthManager>();
         energy_ = s_.require("EnergyManager").get<EnergyManager>();

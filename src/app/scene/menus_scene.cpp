@@ -20,10 +20,16 @@
 #include "platform/sprite_renderer.h"
 #include "platform/sprite_swap.h"
 #include "platform/ui.h"
+#include "progression/cloth_shop_menu.h"
 #include "progression/customize_menu.h"
 #include "progression/mission_manager.h"
+#include "progression/potion_manager.h"
+#include "progression/powerup_shop_menu.h"
 #include "progression/score_manager.h"
+#include "progression/shop_kit.h"
+#include "progression/shop_menu.h"
 #include "progression/shop_run_manager.h"
+#include "progression/vip_shop_menu.h"
 #include "screens/audio_manager.h"
 #include "screens/character_preview.h"
 #include "screens/death_menu.h"
@@ -96,6 +102,8 @@ public:
         find();
         makeManagers();
         mainScreen();
+        // The counter panel stays up over the shop, its doors into the exchange usable there.
+        shopScreen();
         counterPanel();
         missionPanel();
         boostScreen();
@@ -292,6 +300,8 @@ private:
              "MainMenu.makeCandyBtn", [m = mainMenu_] { m->makeCandyBtn(); });
         door("customizeBtn", &mainUI, UiAnchor::BottomLeft, {430, 170}, Role::Secondary, "ui/icon_customize", "Looks",
              "MainMenu.customizeBtn", [m = mainMenu_] { m->customizeBtn(); });
+        door("shopBtn", &mainUI, UiAnchor::BottomLeft, {590, 170}, Role::Secondary, "ui/icon_shop", "Shop",
+             "MainMenu.shopBtn", [m = mainMenu_] { m->shopBtn(); });
         door("shareBtn", &mainUI, UiAnchor::BottomRight, {-430, 170}, Role::Secondary, "ui/icon_share", "Share",
              "MainMenu.shareApp", [m = mainMenu_] { m->shareApp(); });
         door("rateBtn", &mainUI, UiAnchor::BottomRight, {-270, 170}, Role::Secondary, "ui/icon_star", "Rate",
@@ -390,15 +400,22 @@ private:
             const char* icon;
             Color color;
             UiText** out;
+            const char* handler;
+            void (ScoreManager::*door)();
         };
-        const Row rows[3] = {{"totalCoin", "hud/icon_coin", kGold, &score_->totalCoinText},
-                             {"totalGem", "ui/icon_gem", kIce, &score_->totalGemText},
-                             {"totalTaffy", "hud/icon_taffy", kPeach, &score_->totalTaffyText}};
+        // Each pill is a door into the exchange shop at the page that gets more of it.
+        const Row rows[3] = {
+            {"totalCoin", "hud/icon_coin", kGold, &score_->totalCoinText, "ScoreManager.BuyCoinBtn", &ScoreManager::BuyCoinBtn},
+            {"totalGem", "ui/icon_gem", kIce, &score_->totalGemText, "ScoreManager.BuyGemBtn", &ScoreManager::BuyGemBtn},
+            {"totalTaffy", "hud/icon_taffy", kPeach, &score_->totalTaffyText, "ScoreManager.BuyTaffyBtn",
+             &ScoreManager::BuyTaffyBtn}};
         for (int i = 0; i < 3; ++i) {
             const Row& r = rows[i];
-            SceneObject& pill = picture(std::string(r.stem) + "Panel", &scoreUI, UiAnchor::Top,
-                                        {0, -55.0f - 105.0f * float(i)}, {300, 90}, "hud/counter_panel")
-                                    ->object();
+            UiButton* door = kit_.button(std::string(r.stem) + "Panel", &scoreUI, UiAnchor::Top,
+                                         {0, -55.0f - 105.0f * float(i)}, {300, 90}, "hud/counter_panel", r.handler,
+                                         clicking([sc = score_, d = r.door] { (sc->*d)(); }));
+            SceneObject& pill = door->object();
+            picture(std::string(r.stem) + "Plus", &pill, UiAnchor::Center, {-178, 0}, {58, 58}, "ui/icon_plus");
             picture(std::string(r.stem) + "Icon", &pill, UiAnchor::Center, {-125, 0}, {84, 84}, r.icon);
             UiText* t = bright(std::string(r.stem) + "Text", &pill, UiAnchor::Center, {20, 0}, {210, 70}, "0", kCounter,
                                r.color);
@@ -493,6 +510,466 @@ private:
         shopRun_->ShopRunUI = &shopRun;
         shopRun.hide();
     }
+
+    // ---------------------------------------------------------------- the shop
+
+    // A control bound to an operation with an argument (one per item): the driver clicks it as
+    // "Class.operation 2".
+    static UiButton* argued(UiButton* b, int arg) {
+        b->onClick.argument = arg;
+        return b;
+    }
+
+    // A pill button whose label comes first among its children and its icon second, so that the
+    // icon can be hidden on its own (a price's coin once nothing is left to buy).
+    UiButton* priceButton(const std::string& name, SceneObject* parent, Vec2 pos, float width, Role role,
+                          std::string_view text, const char* icon, std::string handler, std::function<void()> fn,
+                          float fontSize = kBody) {
+        const float height = width * 130.0f / 420.0f;
+        UiButton* b = kit_.button(name, parent, UiAnchor::Center, pos, {width, height}, wideSprite(role),
+                                  std::move(handler), clicking(std::move(fn)));
+        b->object().get<UiImage>()->preserveAspect = false;
+        const float lift = 5.0f * height / 130.0f;
+        const float iconSize = height * 0.7f, gap = height * 0.2f;
+        const float textWidth = std::min(width - height * 0.5f - iconSize, labelWidth(text, fontSize) + 10);
+        const float group = iconSize + gap + textWidth;
+        UiText* label = bright(name + "Text", &b->object(), UiAnchor::Center,
+                               {-group / 2 + iconSize + gap + textWidth / 2, lift}, {textWidth + 30, height * 0.8f},
+                               text, fontSize);
+        label->wrap = false;
+        picture(name + "Icon", &b->object(), UiAnchor::Center, {-group / 2 + iconSize / 2, lift}, {iconSize, iconSize},
+                icon);
+        return b;
+    }
+
+    // A tab of the shop: pink, and gold while it is the one in view (it is not usable then).
+    UiButton* tab(const std::string& name, SceneObject& parent, Vec2 pos, float width, std::string_view text,
+                  std::string handler, std::function<void()> fn, float fontSize = kButton) {
+        UiButton* b = wide(name, &parent, pos, width, Role::Secondary, text, nullptr, std::move(handler), std::move(fn),
+                           fontSize);
+        b->disabledTint = {1.0f, 0.86f, 0.45f, 1};
+        return b;
+    }
+
+    // A sideways list of cards: the viewport, its content and the cards' places along it.
+    struct CardList {
+        UiScrollView* view = nullptr;
+        SceneObject* content = nullptr;
+        float cardWidth = 0, step = 0;
+        Vec2 cardPos(size_t i) const { return {step * float(i) + step / 2, 0}; }
+    };
+    CardList cardList(const std::string& name, SceneObject& parent, Vec2 pos, Vec2 size, size_t cards, float cardWidth,
+                      float gap) {
+        CardList l;
+        SceneObject& v = kit_.panel(name, &parent, UiAnchor::Center, pos, size);
+        UiImage* catcher = v.add<UiImage>();
+        catcher->color = {1, 1, 1, 0};
+        l.view = v.add<UiScrollView>();
+        l.step = cardWidth + gap;
+        l.cardWidth = cardWidth;
+        const float width = std::max(size.x, l.step * float(cards));
+        SceneObject& content = kit_.panel(name + "Content", &v, UiAnchor::Left, {width / 2, 0}, {width, size.y});
+        content.get<UiRect>()->pivot = {0.5f, 0.5f};
+        l.view->content = content.get<UiRect>();
+        l.content = &content;
+        // Cards that fit are spread over the whole viewport.
+        if (l.step * float(cards) < size.x) l.step = size.x / float(cards);
+        return l;
+    }
+
+    SceneObject& shopCard(const std::string& name, const CardList& l, size_t i, float height) {
+        Vec2 p = l.cardPos(i);
+        p.x -= l.content->get<UiRect>()->size.x / 2;
+        UiImage* c = kit_.image(name, l.content, UiAnchor::Center, p, {l.cardWidth, height}, "ui/shop_card");
+        c->preserveAspect = false;
+        c->raycastTarget = false;
+        return c->object();
+    }
+
+    // A card's cover while its world is locked; the cover's tag names the world.
+    SceneObject* worldCover(const std::string& name, SceneObject& cardObj, Vec2 size, int world) {
+        SceneObject& cover = kit_.panel(name, &cardObj, UiAnchor::Center, {0, 0}, size);
+        cover.tag = std::to_string(world);
+        UiImage* veil = cover.add<UiImage>();
+        veil->color = rgb(0x3A1F35, 0.82f);
+        picture(name + "Padlock", &cover, UiAnchor::Center, {0, 50}, {96, 112}, "ui/lock");
+        bright(name + "Text", &cover, UiAnchor::Center, {0, -55}, {224, 100},
+               std::string("Unlock\n") + kWorldCards[size_t(world)].name, kSmall);
+        return &cover;
+    }
+
+    struct Garment {
+        const char* sprite;
+        const char* name;
+    };
+    static constexpr std::array<Garment, ClothShopMenu::kItems> kHats = {{
+        {"ui/icon_none", "No Hat"},
+        {"character/hat", "Top Hat"},
+        {"character/hat_1", "Cherry Beanie"},
+        {"character/hat_2", "Crown"},
+        {"character/hat_3", "Chef's Puff"},
+        {"character/hat_4", "Party Cone"},
+    }};
+    static constexpr std::array<Garment, ClothShopMenu::kItems> kMasks = {{
+        {"ui/icon_none", "No Mask"},
+        {"character/mask", "Domino"},
+        {"character/mask_1", "Round Specs"},
+        {"character/mask_2", "Heart Shades"},
+        {"character/mask_3", "Star Shades"},
+        {"character/mask_4", "Masquerade"},
+    }};
+    // The world whose unlock lifts the cover of items 3, 4 and 5.
+    static constexpr int kItemWorld[ClothShopMenu::kItems] = {0, 0, 0, 1, 3, 4};
+
+    void shopScreen() {
+        cloth_ = need<ClothShopMenu>("ClothShopMenu");
+        powerupShop_ = s_.create("PowerupShopMenu").add<PowerupShopMenu>();
+        vip_ = s_.create("VIPShopMenu").add<VIPShopMenu>();
+        shop_ = s_.create("ShopMenu").add<ShopMenu>();
+        potions_ = s_.create("PotionManager").add<PotionManager>();
+
+        SceneObject& shopUI = screen("shopUI", 0.45f);
+        SceneObject& panel = card("ShopPanel", shopUI, {-190, -20}, {1460, 900}, false, "Shop");
+        closeButton("shopCloseBtn", panel, "ShopMenu.exitBtn", [m = shop_] { m->exitBtn(); });
+        shop_->clothesBtn = tab("clothesBtn", panel, {-430, 315}, 360, "Clothes", "ShopMenu.clothesBtnClick",
+                                [m = shop_] { m->clothesBtnClick(); });
+        shop_->powerupBtn = tab("powerupBtn", panel, {-30, 315}, 360, "Powerups", "ShopMenu.powerupBtnClick",
+                                [m = shop_] { m->powerupBtnClick(); });
+        shop_->vipBtn = tab("vipBtn", panel, {370, 315}, 360, "Exchange", "ShopMenu.vipBtnClick",
+                            [m = shop_] { m->vipBtnClick(); });
+
+        clothScreen(panel);
+        powerupScreen(panel);
+        exchangeScreen(panel);
+
+        shop_->rightScrollBtn = round("rightScrollBtn", &panel, UiAnchor::Center, {672, 20}, 110, Role::Secondary,
+                                      "ui/icon_arrow_right", "ShopMenu.scrollRightDown",
+                                      [m = shop_] { m->scrollRightDown(); });
+        shop_->leftScrollBtn = round("leftScrollBtn", &panel, UiAnchor::Center, {-672, 20}, 110, Role::Secondary,
+                                     "ui/icon_arrow_left", "ShopMenu.scrollLeftDown",
+                                     [m = shop_] { m->scrollLeftDown(); });
+        shop_->leftScrollBtn->object().hide();
+        // The lists the arrows follow, in the order that decides when several are up; the
+        // exchange pages (4 and 5) fit as they are and never show the arrows.
+        shop_->scrollRects = {cloth_->hatScroll->get<UiScrollView>(),       cloth_->maskScroll->get<UiScrollView>(),
+                              powerupShop_->timeScroll->get<UiScrollView>(), powerupShop_->ghostScroll->get<UiScrollView>(),
+                              vip_->taffyScroll->get<UiScrollView>(),        vip_->coinScroll->get<UiScrollView>()};
+        shop_->shopUI = &shopUI;
+        shopUI.hide();
+        potionButtons();
+    }
+
+    // A screen of the shop fills the panel below the tabs.
+    SceneObject& shopPage(const std::string& name, SceneObject& panel) {
+        SceneObject& page = kit_.panel(name, &panel, UiAnchor::Stretch, {0, 0}, {0, 0});
+        page.hide();
+        return page;
+    }
+
+    void clothScreen(SceneObject& panel) {
+        SceneObject& page = shopPage("clothShopUI", panel);
+        cloth_->clothShopUI = &page;
+        cloth_->hatBtn = tab("hatBtn", page, {-140, 205}, 260, "Hats", "ClothShopMenu.hatBtnClick",
+                             [m = cloth_] { m->hatBtnClick(); }, kBody);
+        cloth_->maskBtn = tab("maskBtn", page, {140, 205}, 260, "Masks", "ClothShopMenu.maskBtnClick",
+                              [m = cloth_] { m->maskBtnClick(); }, kBody);
+        garments(page, "hat", kHats, true);
+        garments(page, "mask", kMasks, false);
+        cloth_->hatScroll->show();
+        cloth_->hatBtn->setInteractable(false);
+        charmsAndParachutes(page);
+    }
+
+    void garments(SceneObject& page, const std::string& stem, const std::array<Garment, ClothShopMenu::kItems>& items,
+                  bool hats) {
+        ClothShopMenu* m = cloth_;
+        CardList l = cardList(stem + "Scroll", page, {0, -5}, {1230, 330}, items.size(), 240, 18);
+        l.view->object().hide();
+        (hats ? m->hatScroll : m->maskScroll) = &l.view->object();
+        const std::string cls = hats ? "ClothShopMenu.BuyHat" : "ClothShopMenu.BuyMask";
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int n = int(i);
+            const std::string id = stem + std::to_string(i);
+            SceneObject& c = shopCard(id + "Card", l, i, 330);
+            picture(id + "Look", &c, UiAnchor::Center, {0, 92}, {160, 118}, items[i].sprite);
+            ink(id + "Name", &c, UiAnchor::Center, {0, 15}, {236, 44}, items[i].name, kSmall + 2);
+            UiText* bonus = ink(id + "Bonus", &c, UiAnchor::Center, {0, -20}, {236, 40}, "", kSmall);
+            (hats ? m->hatBonusTexts : m->maskBonusTexts).push_back(bonus);
+
+            UiButton* coin = argued(priceButton(id + "BuyBtn", &c, {0, -68}, 200, Role::Coin, "0", "hud/icon_coin",
+                                                cls + "WithCoin",
+                                                [m, n, hats] { hats ? m->BuyHatWithCoin(n) : m->BuyMaskWithCoin(n); }),
+                                    n);
+            UiButton* gem = argued(priceButton(id + "GemBtn", &c, {0, -130}, 200, Role::Gem, "0", "ui/icon_gem",
+                                               cls + "WithGem",
+                                               [m, n, hats] { hats ? m->BuyHatWithGem(n) : m->BuyMaskWithGem(n); }),
+                                   n);
+            UiButton* wear = argued(wide(id + "EquibBtn", &c, {0, -100}, 200, Role::Go, "Select", nullptr,
+                                         hats ? "ClothShopMenu.WearHat" : "ClothShopMenu.WearMask",
+                                         [m, n, hats] { hats ? m->WearHat(n) : m->WearMask(n); }, kBody),
+                                    n);
+            SceneObject* cover = i >= size_t(ClothShopMenu::kFirstWorldItem)
+                                     ? worldCover(id + "GrayBtn", c, {232, 322}, kItemWorld[i])
+                                     : nullptr;
+            if (i == 0) {
+                coin->object().hide();
+                gem->object().hide();
+            } else {
+                wear->object().hide();
+            }
+            (hats ? m->hatBuyBtns : m->maskBuyBtns).push_back(&coin->object());
+            (hats ? m->hatGemBtns : m->maskGemBtns).push_back(&gem->object());
+            (hats ? m->hatGrayBtns : m->maskGrayBtns).push_back(cover);
+            (hats ? m->hatEquibBtns : m->maskEquibBtns).push_back(&wear->object());
+            const SpriteId look = i == 0 ? SpriteId(-1) : kit_.sprite(items[i].sprite);
+            (hats ? m->hatSprites : m->maskSprites).push_back(look);
+        }
+    }
+
+    // The free charms and parachutes, under the hats and masks: round controls that wear them at once.
+    void charmsAndParachutes(SceneObject& page) {
+        ClothShopMenu* m = cloth_;
+        struct Charm {
+            const char* sprite;
+            const char* handler;
+            int index;
+        };
+        const Charm charms[] = {
+            {"ui/icon_none", "ClothShopMenu.WearBothCharm", 0},        {"character/charm_hp_0", "ClothShopMenu.WearHpCharm", 0},
+            {"character/charm_hp_1", "ClothShopMenu.WearHpCharm", 1},  {"character/charm_mp_0", "ClothShopMenu.WearMpCharm", 0},
+            {"character/charm_mp_1", "ClothShopMenu.WearMpCharm", 1},  {"character/charm_both_1", "ClothShopMenu.WearBothCharm", 1},
+        };
+        ink("charmTitle", &page, UiAnchor::Center, {-300, -195}, {760, 44}, "Charms: free, wear one", kSmall + 2);
+        CardList cl = cardList("charmScroll", page, {-300, -300}, {800, 150}, std::size(charms), 120, 12);
+        m->charmScroll = &cl.view->object();
+        for (size_t i = 0; i < std::size(charms); ++i) {
+            const Charm& ch = charms[i];
+            Vec2 p = cl.cardPos(i);
+            p.x -= cl.content->get<UiRect>()->size.x / 2;
+            const std::string h = ch.handler;
+            const int n = ch.index;
+            std::function<void()> fn;
+            if (h == "ClothShopMenu.WearHpCharm") fn = [m, n] { m->WearHpCharm(n); };
+            else if (h == "ClothShopMenu.WearMpCharm") fn = [m, n] { m->WearMpCharm(n); };
+            else fn = [m, n] { m->WearBothCharm(n); };
+            argued(round("charmBtn" + std::to_string(i), cl.content, UiAnchor::Center, p, 120, Role::Secondary,
+                         ch.sprite, ch.handler, fn),
+                   n);
+        }
+        for (int k = 0; k < ClothShopMenu::kHpCharms; ++k)
+            m->charmHpSprites.push_back(kit_.sprite("character/charm_hp_" + std::to_string(k)));
+        for (int k = 0; k < ClothShopMenu::kMpCharms; ++k)
+            m->charmMpSprites.push_back(kit_.sprite("character/charm_mp_" + std::to_string(k)));
+        m->charmBothSprites = {-1, kit_.sprite("character/charm_both_1")};
+
+        ink("parachuteTitle", &page, UiAnchor::Center, {450, -195}, {500, 44}, "Parachutes", kSmall + 2);
+        CardList pl = cardList("parachuteScroll", page, {450, -300}, {460, 150}, ClothShopMenu::kParachutes, 120, 12);
+        m->parachuteScroll = &pl.view->object();
+        static constexpr const char* kChutes[ClothShopMenu::kParachutes] = {"character/parachute", "character/parachute_1",
+                                                                            "character/parachute_2"};
+        for (int i = 0; i < ClothShopMenu::kParachutes; ++i) {
+            Vec2 p = pl.cardPos(size_t(i));
+            p.x -= pl.content->get<UiRect>()->size.x / 2;
+            argued(round("parachuteBtn" + std::to_string(i), pl.content, UiAnchor::Center, p, 120, Role::Secondary,
+                         kChutes[i], "ClothShopMenu.WearParachute", [m, i] { m->WearParachute(i); }),
+                   i);
+            m->parachuteSprites.push_back(kit_.sprite(kChutes[i]));
+        }
+        m->hatObject = &s_.require(rig::kHat);
+        m->maskObject = &s_.require(rig::kMask);
+        m->charmObject = &s_.require(rig::kCharm);
+        m->parachuteObject = player_->parachuteObject;
+    }
+
+    struct PowerupCard {
+        const char* name;
+        const char* title;
+        const char* icon;
+    };
+    static constexpr PowerupCard kPowerupCards[PowerupShopMenu::kPowerups] = {
+        {"magnetTime", "Magnet", "powerups/magnet"},         {"shieldTime", "Shield", "powerups/shield"},
+        {"ghostTime", "Ghost", "powerups/ghost"},            {"nomanaTime", "Energy", "powerups/nomana"},
+        {"doublecoinTime", "Double Coins", "powerups/doublecoin"}, {"sweetcandyTime", "Sweet Candy", "powerups/sweetcandy"},
+    };
+    struct GhostCard {
+        const char* sprite;
+        const char* name;
+        const char* bonus;
+    };
+    static constexpr GhostCard kGhostCards[PowerupShopMenu::kGhostLooks] = {
+        {"character/ghost", "Meringue", "Just floats"},
+        {"effects/ghost_1", "Berry Boo", "Refills both bars"},
+        {"effects/ghost_2", "Gold Gobbler", "Magnet + x2 coins"},
+        {"effects/ghost_3", "Rainbow Wisp", "Sweet candy"},
+    };
+
+    void powerupScreen(SceneObject& panel) {
+        PowerupShopMenu* m = powerupShop_;
+        SceneObject& page = shopPage("powerupShopUI", panel);
+        m->powerupShopUI = &page;
+        m->timeBtn = tab("timeBtn", page, {-140, 205}, 260, "Durations", "PowerupShopMenu.timeBtnClick",
+                         [m] { m->timeBtnClick(); }, kBody);
+        m->ghostBtn = tab("ghostBtn", page, {140, 205}, 260, "Ghosts", "PowerupShopMenu.ghostBtnClick",
+                          [m] { m->ghostBtnClick(); }, kBody);
+
+        CardList tl = cardList("timeScroll", page, {0, -5}, {1230, 330}, PowerupShopMenu::kPowerups, 240, 18);
+        m->timeScroll = &tl.view->object();
+        for (size_t i = 0; i < PowerupShopMenu::kPowerups; ++i) {
+            const PowerupCard& pc = kPowerupCards[i];
+            const std::string id = std::string(pc.name);
+            SceneObject& c = shopCard(id + "Card", tl, i, 330);
+            picture(id + "Look", &c, UiAnchor::Center, {0, 88}, {125, 125}, pc.icon);
+            ink(id + "Name", &c, UiAnchor::Center, {0, 5}, {236, 44}, pc.title, kSmall + 2);
+            m->poweruSeconds.push_back(ink(id + "Seconds", &c, UiAnchor::Center, {0, -38}, {236, 44}, "", kBody));
+            const std::string name = pc.name;
+            // The driver names the powerup by its place in the list: "PowerupShopMenu.timeIncrease 0".
+            m->powerupBuys.push_back(argued(priceButton(id + "Buy", &c, {0, -108}, 210, Role::Coin, "0", "hud/icon_coin",
+                                                        "PowerupShopMenu.timeIncrease",
+                                                        [m, name] { m->timeIncrease(name); }),
+                                            int(i)));
+        }
+        m->timeBtn->setInteractable(false);
+
+        CardList gl = cardList("ghostScroll", page, {0, -5}, {1230, 330}, PowerupShopMenu::kGhostLooks, 280, 20);
+        m->ghostScroll = &gl.view->object();
+        gl.view->object().hide();
+        for (size_t i = 0; i < PowerupShopMenu::kGhostLooks; ++i) {
+            const GhostCard& g = kGhostCards[i];
+            const int n = int(i);
+            const std::string id = "ghost" + std::to_string(i);
+            SceneObject& c = shopCard(id + "Card", gl, i, 330);
+            picture(id + "Look", &c, UiAnchor::Center, {0, 85}, {110, 137}, g.sprite);
+            ink(id + "Name", &c, UiAnchor::Center, {0, 0}, {270, 44}, g.name, kSmall + 2);
+            ink(id + "Bonus", &c, UiAnchor::Center, {0, -40}, {270, 40}, g.bonus, kSmall);
+            UiButton* buy = argued(priceButton(id + "BuyBtn", &c, {0, -108}, 220, Role::Gem, "0", "ui/icon_gem",
+                                               "PowerupShopMenu.BuyGhostWithGem", [m, n] { m->BuyGhostWithGem(n); }),
+                                   n);
+            UiButton* wear = argued(wide(id + "EquibBtn", &c, {0, -108}, 220, Role::Go, "Select", nullptr,
+                                         "PowerupShopMenu.changeGhost", [m, n] { m->changeGhost(n); }, kBody),
+                                    n);
+            if (i == 0) buy->object().hide();
+            else wear->object().hide();
+            m->ghostBuyBtns.push_back(&buy->object());
+            m->ghostEquibBtns.push_back(&wear->object());
+        }
+        potionChoices(page);
+    }
+
+    // The potions under the lists: the kind drunk in runs, and one more of a kind.
+    void potionChoices(SceneObject& page) {
+        PowerupShopMenu* m = powerupShop_;
+        for (int health = 1; health >= 0; --health) {
+            const float x0 = health ? -300.0f : 380.0f;
+            const std::string stem = health ? "hpPotion" : "mpPotion";
+            ink(stem + "Title", &page, UiAnchor::Center, {x0, -190}, {620, 44},
+                health ? "Health potions: pick one for runs" : "Energy potions", kSmall + 2);
+            CardList l = cardList(stem + "Scroll", page, {x0, -305}, {560, 170}, PotionManager::kKinds, 150, 20);
+            (health ? m->hpPotionScroll : m->mpPotionScroll) = &l.view->object();
+            for (int k = 0; k < PotionManager::kKinds; ++k) {
+                Vec2 p = l.cardPos(size_t(k));
+                p.x -= l.content->get<UiRect>()->size.x / 2;
+                const std::string id = stem + std::to_string(k);
+                const std::string sprite = (health ? "ui/potion_hp_" : "ui/potion_mp_") + std::to_string(k);
+                UiButton* pick = argued(
+                    round(id + "SelectBtn", l.content, UiAnchor::Center, {p.x - 18, p.y + 10}, 120, Role::Secondary,
+                          sprite.c_str(), health ? "PowerupShopMenu.selectHpPotion" : "PowerupShopMenu.selectMpPotion",
+                          [m, k, health] { health ? m->selectHpPotion(k) : m->selectMpPotion(k); }),
+                    k);
+                argued(round(id + "AddBtn", l.content, UiAnchor::Center, {p.x + 50, p.y + 55}, 64, Role::Go,
+                             "ui/icon_plus", health ? "PowerupShopMenu.buyHpPotion" : "PowerupShopMenu.buyMpPotion",
+                             [m, k, health] { health ? m->buyHpPotion(k) : m->buyMpPotion(k); }),
+                       k);
+                UiText* count = bright(id + "Count", l.content, UiAnchor::Center, {p.x + 45, p.y - 45}, {90, 44}, "x0",
+                                       kSmall + 2);
+                (health ? m->hpSelectBtns : m->mpSelectBtns).push_back(pick);
+                (health ? m->hpPotionCountTexts : m->mpPotionCountTexts).push_back(count);
+            }
+            ShopKit::choose(health ? m->hpSelectBtns : m->mpSelectBtns, 0);
+        }
+    }
+
+    void exchangeScreen(SceneObject& panel) {
+        VIPShopMenu* m = vip_;
+        SceneObject& page = shopPage("vipShopUI", panel);
+        m->vipShopUI = &page;
+        m->taffyBtn = tab("taffyBtn", page, {-140, 205}, 260, "Taffy", "VIPShopMenu.taffyBtnClick",
+                          [m] { m->taffyBtnClick(); }, kBody);
+        m->coinBtn = tab("coinBtn", page, {140, 205}, 260, "Coins", "VIPShopMenu.coinBtnClick",
+                         [m] { m->coinBtnClick(); }, kBody);
+
+        struct Trade {
+            const char* stem;
+            const char* gives;
+            const char* icon;
+            const char* needs;
+            Role role;
+            const char* label;
+            const char* labelIcon;
+            const char* handler;
+            std::function<void()> fn;
+        };
+        const Trade trades[3] = {
+            {"taffyCoin", "100 Coins", "hud/icon_coin", "10 taffy and a video", Role::Video, "Watch", "ui/icon_video",
+             "VIPShopMenu.taffyCoinClick", [m] { m->taffyCoinClick(); }},
+            {"taffyCoin20", "100 Coins", "hud/icon_coin", "20 taffy", Role::Coin, "20", "hud/icon_taffy",
+             "VIPShopMenu.taffyCoin20Click", [m] { m->taffyCoin20Click(); }},
+            {"taffyGem", "10 Gems", "ui/icon_gem", "10 taffy and a video", Role::Video, "Watch", "ui/icon_video",
+             "VIPShopMenu.taffyGemClick", [m] { m->taffyGemClick(); }},
+        };
+        CardList tl = cardList("taffyScroll", page, {0, -5}, {1230, 330}, 3, 330, 30);
+        m->taffyScroll = &tl.view->object();
+        for (size_t i = 0; i < 3; ++i) {
+            const Trade& t = trades[i];
+            SceneObject& c = shopCard(std::string(t.stem) + "Card", tl, i, 330);
+            picture(std::string(t.stem) + "Look", &c, UiAnchor::Center, {0, 90}, {120, 120}, t.icon);
+            ink(std::string(t.stem) + "Gives", &c, UiAnchor::Center, {0, -5}, {320, 50}, t.gives, kBody);
+            ink(std::string(t.stem) + "Needs", &c, UiAnchor::Center, {0, -50}, {320, 40}, std::string("for ") + t.needs,
+                kSmall);
+            UiButton* b = priceButton(std::string(t.stem) + "Btn", &c, {0, -110}, 240, t.role, t.label, t.labelIcon,
+                                      t.handler, t.fn);
+            if (t.role == Role::Video) {
+                // Usable only while a video is ready (the ad controller says when).
+                b->setInteractable(false);
+                (i == 0 ? m->taffyCoinBtn : m->taffyGemBtn) = &b->object();
+            }
+        }
+
+        CardList cl = cardList("coinScroll", page, {0, -5}, {1230, 330}, VIPShopMenu::kCoinPacks, 270, 24);
+        m->coinScroll = &cl.view->object();
+        cl.view->object().hide();
+        static constexpr const char* kPackLooks[VIPShopMenu::kCoinPacks] = {"ui/coins_1", "ui/coins_2", "ui/coins_3",
+                                                                            "ui/coins_4"};
+        for (int i = 0; i < VIPShopMenu::kCoinPacks; ++i) {
+            const std::string id = "coinPack" + std::to_string(i);
+            SceneObject& c = shopCard(id + "Card", cl, size_t(i), 330);
+            picture(id + "Look", &c, UiAnchor::Center, {0, 85}, {150, 130}, kPackLooks[i]);
+            UiText* gives = ink(id + "Gives", &c, UiAnchor::Center, {0, -20}, {260, 50}, "", kBody);
+            m->coinPackTexts.push_back(gives);
+            UiButton* b = argued(priceButton(id + "Btn", &c, {0, -108}, 220, Role::Gem, "0", "ui/icon_gem",
+                                             "VIPShopMenu.buyCoin", [m, i] { m->buyCoin(i); }),
+                                 i);
+            m->coinPackBtns.push_back(&b->object());
+        }
+        m->taffyScroll->show();
+        m->taffyBtn->setInteractable(false);
+    }
+
+    // The run screen's two potion buttons, bottom left, with the count of the chosen kind.
+    void potionButtons() {
+        SceneObject& controls = s_.require("controlUI");
+        PotionManager* m = potions_;
+        for (int health = 1; health >= 0; --health) {
+            const std::string stem = health ? "hpPotionBtn" : "mpPotionBtn";
+            UiButton* b = round(stem, &controls, UiAnchor::BottomLeft, {health ? 110.0f : 270.0f, 110}, 140,
+                                Role::Secondary, health ? "ui/potion_hp_0" : "ui/potion_mp_0",
+                                health ? "PotionManager.useHpPotion" : "PotionManager.useMpPotion",
+                                [m, health] { health ? m->useHpPotion() : m->useMpPotion(); });
+            UiText* count = bright(stem + "Count", &b->object(), UiAnchor::Center, {40, -42}, {80, 50}, "0", kBody);
+            (health ? m->hpPotionBtn : m->mpPotionBtn) = b;
+            (health ? m->hpNumberTxt : m->mpNumberTxt) = count;
+        }
+    }
+
 
     // ---------------------------------------------------------------- the screens over a run
 
@@ -886,6 +1363,11 @@ private:
     GalleryMenu* gallery_ = nullptr;
     MakeCandyMenu* makeCandy_ = nullptr;
     CustomizeMenu* customize_ = nullptr;
+    ClothShopMenu* cloth_ = nullptr;
+    PowerupShopMenu* powerupShop_ = nullptr;
+    VIPShopMenu* vip_ = nullptr;
+    ShopMenu* shop_ = nullptr;
+    PotionManager* potions_ = nullptr;
 };
 
 }  // namespace
