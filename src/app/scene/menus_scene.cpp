@@ -739,7 +739,7 @@ private:
             {"character/charm_hp_1", "ClothShopMenu.WearHpCharm", 1},  {"character/charm_mp_0", "ClothShopMenu.WearMpCharm", 0},
             {"character/charm_mp_1", "ClothShopMenu.WearMpCharm", 1},  {"character/charm_both_1", "ClothShopMenu.WearBothCharm", 1},
         };
-        ink("charmTitle", &page, UiAnchor::Center, {-300, -195}, {760, 44}, "Charms: free, wear one", kSmall + 2);
+        ink("charmTitle", &page, UiAnchor::Center, {-300, -192}, {760, 48}, "Charms, free to wear", kBody - 2);
         CardList cl = cardList("charmScroll", page, {-300, -300}, {800, 150}, std::size(charms), 120, 12);
         m->charmScroll = &cl.view->object();
         for (size_t i = 0; i < std::size(charms); ++i) {
@@ -762,7 +762,7 @@ private:
             m->charmMpSprites.push_back(kit_.sprite("character/charm_mp_" + std::to_string(k)));
         m->charmBothSprites = {-1, kit_.sprite("character/charm_both_1")};
 
-        ink("parachuteTitle", &page, UiAnchor::Center, {450, -195}, {500, 44}, "Parachutes", kSmall + 2);
+        ink("parachuteTitle", &page, UiAnchor::Center, {450, -192}, {500, 48}, "Parachutes", kBody - 2);
         CardList pl = cardList("parachuteScroll", page, {450, -300}, {460, 150}, ClothShopMenu::kParachutes, 120, 12);
         m->parachuteScroll = &pl.view->object();
         static constexpr const char* kChutes[ClothShopMenu::kParachutes] = {"character/parachute", "character/parachute_1",
@@ -799,7 +799,7 @@ private:
     static constexpr GhostCard kGhostCards[PowerupShopMenu::kGhostLooks] = {
         {"character/ghost", "Meringue", "Just floats"},
         {"effects/ghost_1", "Berry Boo", "Refills both bars"},
-        {"effects/ghost_2", "Gold Gobbler", "Magnet + x2 coins"},
+        {"effects/ghost_2", "Gold Gobbler", "Magnet, x2 coins"},
         {"effects/ghost_3", "Rainbow Wisp", "Sweet candy"},
     };
 
@@ -861,8 +861,8 @@ private:
         for (int health = 1; health >= 0; --health) {
             const float x0 = health ? -300.0f : 380.0f;
             const std::string stem = health ? "hpPotion" : "mpPotion";
-            ink(stem + "Title", &page, UiAnchor::Center, {x0, -190}, {620, 44},
-                health ? "Health potions: pick one for runs" : "Energy potions", kSmall + 2);
+            ink(stem + "Title", &page, UiAnchor::Center, {x0, -188}, {620, 48},
+                health ? "Health potion for runs" : "Energy potion for runs", kBody - 2);
             CardList l = cardList(stem + "Scroll", page, {x0, -305}, {560, 170}, PotionManager::kKinds, 150, 20);
             (health ? m->hpPotionScroll : m->mpPotionScroll) = &l.view->object();
             for (int k = 0; k < PotionManager::kKinds; ++k) {
@@ -909,11 +909,11 @@ private:
             std::function<void()> fn;
         };
         const Trade trades[3] = {
-            {"taffyCoin", "100 Coins", "hud/icon_coin", "10 taffy and a video", Role::Video, "Watch", "ui/icon_video",
+            {"taffyCoin", "100 Coins", "hud/icon_coin", "10 taffy + a video", Role::Video, "Watch", "ui/icon_video",
              "VIPShopMenu.taffyCoinClick", [m] { m->taffyCoinClick(); }},
             {"taffyCoin20", "100 Coins", "hud/icon_coin", "20 taffy", Role::Coin, "20", "hud/icon_taffy",
              "VIPShopMenu.taffyCoin20Click", [m] { m->taffyCoin20Click(); }},
-            {"taffyGem", "10 Gems", "ui/icon_gem", "10 taffy and a video", Role::Video, "Watch", "ui/icon_video",
+            {"taffyGem", "10 Gems", "ui/icon_gem", "10 taffy + a video", Role::Video, "Watch", "ui/icon_video",
              "VIPShopMenu.taffyGemClick", [m] { m->taffyGemClick(); }},
         };
         CardList tl = cardList("taffyScroll", page, {0, -5}, {1230, 330}, 3, 330, 30);
@@ -950,6 +950,8 @@ private:
                                  i);
             m->coinPackBtns.push_back(&b->object());
         }
+        ink("exchangeHint", &page, UiAnchor::Center, {0, -250}, {1300, 100},
+            "Taffy is picked up on the course.\nGems come from daily rewards and from taffy.", kBody);
         m->taffyScroll->show();
         m->taffyBtn->setInteractable(false);
     }
