@@ -155,15 +155,12 @@ TEST_F(Customize, TheVipColoursAreBoughtOnceWithExactlyTheirPrice) {
     gems(float(price - 1));
     click("CustomizeMenu.BuyVIPColors");
     EXPECT_FLOAT_EQ(wallet().totalGemCountSG(), float(price - 1)) << "too few gems buy nothing";
-    EXPECT_TRUE(game.object("VIPcolors").shownSelf());
-    if (up("customizeUI")) {
-        // Without an exchange shop to go to, the screen says why nothing happened.
-        EXPECT_TRUE(up("notEnoughGems")) << "and say so";
-        game.seconds(2.1);
-        EXPECT_FALSE(up("notEnoughGems"));
-    } else {
-        open();  // the exchange shop took the player away; come back to buy
-    }
+    EXPECT_FALSE(up("customizeUI")) << "too few gems: the exchange shop opens in its place";
+    EXPECT_TRUE(up("vipShopUI"));
+    EXPECT_FALSE(up("mainUI"));
+    click("ShopMenu.exitBtn");
+    open();
+    EXPECT_TRUE(up("VIPcolors"));
 
     gems(float(price));
     click("CustomizeMenu.BuyVIPColors");
