@@ -294,9 +294,12 @@ TEST_F(Shop, AWorldsUnlockLiftsTheCoverOfItsItemsOnly) {
     openShop();
     EXPECT_TRUE(game.object("hat3GrayBtn").shownSelf());
     EXPECT_TRUE(game.object("mask4GrayBtn").shownSelf());
+    // Enough candy banked in world 0 opens world 1; the worlds' unlock tells the shop.
     WorldManager& worlds = game.find<WorldManager>("WorldManager");
-    worlds.worldFlags[1] = true;
-    cloth().UnlockWorldsClothes();
+    wallet().candyPoints[0] = worlds.candyPNeeded[1];
+    worlds.UnlockWorlds();
+    ASSERT_TRUE(worlds.worldFlags[1]);
+    ASSERT_FALSE(worlds.worldFlags[2]);
     EXPECT_FALSE(game.object("hat3GrayBtn").shownSelf()) << "items 3 come with world 1";
     EXPECT_FALSE(game.object("mask3GrayBtn").shownSelf());
     EXPECT_TRUE(game.object("hat4GrayBtn").shownSelf());
