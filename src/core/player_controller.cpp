@@ -1,5 +1,6 @@
 #include "core/player_controller.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -19,6 +20,7 @@
 #include "progression/mission_manager.h"
 #include "progression/shop_run_manager.h"
 #include "screens/audio_manager.h"
+#include "screens/run_feedback.h"
 #include "screens/pause_menu.h"
 #include "screens/resume_menu.h"
 
@@ -127,6 +129,7 @@ void PlayerController::sceneStart() {
     box_ = object().get<BoxCollider2D>();
     physics_ = s.service<PhysicsWorld>();
     if (SceneObject* cam = s.find("MainCamera")) shaker_ = cam->get<CameraShaker>();
+    if (SceneObject* fb = s.find("RunFeedback")) runFeedback_ = fb->get<RunFeedback>();
     lookRenderers_.clear();
     playerAnimator->object().getAllInChildren(lookRenderers_);
     ghostLook_ = playerAnimator->object().get<SpriteRenderer>();

@@ -18,6 +18,7 @@ class AudioManager;
 class Body2D;
 class BoxCollider2D;
 class CameraShaker;
+class RunFeedback;
 class CandyGenerator;
 class Collider2D;
 class EnergyManager;
@@ -293,6 +294,8 @@ private:
     BoxCollider2D* box_ = nullptr;
     PhysicsWorld* physics_ = nullptr;
     CameraShaker* shaker_ = nullptr;
+    RunFeedback* runFeedback_ = nullptr;  // the flash and knock of a hit, the beat of a death
+    void hitFeedback(bool energy);
     std::vector<SpriteRenderer*> lookRenderers_;
     // The ghost look (the renderer on the animator's own object) and the parts a rotten tint
     // colours (all but the clothing objects "hat" and "mask").

@@ -20,6 +20,7 @@
 #include "progression/mission_manager.h"
 #include "progression/shop_run_manager.h"
 #include "screens/audio_manager.h"
+#include "screens/run_feedback.h"
 
 namespace lm {
 
@@ -114,6 +115,7 @@ bool PlayerController::shieldAbsorbs() {
 void PlayerController::rockHit(float rockType, float rockEffectDmg, float rockEffectTimeSec, float damageSize,
                                float exhaustSizeSize) {
     if (!running_ || shieldAbsorbs()) return;
+    hitFeedback(rockType == 2);
     if (rockType == 1) {
         if (rockEffectTimeSec > 0) {
             if (rockHpUIManager) rockHpUIManager->startUITimer(rockEffectTimeSec);
@@ -136,6 +138,7 @@ void PlayerController::rockHit(float rockType, float rockEffectDmg, float rockEf
 void PlayerController::spikeHit(float spikeType, float spikeEffectDmg, float spikeEffectTimeSec, float damageSize) {
     if (!running_ || shieldAbsorbs()) return;
     if (spikeType != 1) return;
+    hitFeedback(false);
     if (spikeEffectTimeSec > 0) {
         if (spikeHpUIManager) spikeHpUIManager->startUITimer(spikeEffectTimeSec);
         healthManager->spikeEffectHpSG(spikeEffectDmg);
@@ -149,6 +152,7 @@ void PlayerController::spikeHit(float spikeType, float spikeEffectDmg, float spi
 void PlayerController::rottenHit(float rottenEffectDmg, float rottenEffectTimeSec, float damageSize,
                                  float exhaustSizeSize) {
     if (!running_ || shieldAbsorbs()) return;
+    hitFeedback(false);
     if (rottenEffectTimeSec > 0) {
         if (rottenUIManager) rottenUIManager->startUITimer(rottenEffectTimeSec);
         healthManager->rottenEffectHpSG(rottenEffectDmg);
@@ -158,6 +162,13 @@ void PlayerController::rottenHit(float rottenEffectDmg, float rottenEffectTimeSe
     for (SpriteRenderer* r : tintRenderers_) r->color = kRottenTint;
     damagePlayer(damageSize);
     exhaustPlayer(exhaustSizeSize);
+}
+
+void PlayerController::hitFeedback(bool energy) {
+    // Health is strawberry and energy blue raspberry, as on the bars.
+    static constexpr Color kHealth{1.0f, 0x4D / 255.0f, 0x6D / 255.0f, 1};
+    static constexpr Color kEnergy{0x4D / 255.0f, 0xB8 / 255.0f, 1.0f, 1};
+    if (runFeedback_) runFeedback_->hit(energy ? kEnergy : kHealth);
 }
 
 void PlayerController::killPlayer(float damageSize) {
@@ -264,6 +275,7 @@ void PlayerController::playerDeath() {
     if (runDustPS) runDustPS->stop();
     if (dropPS) dropPS->stop();
     gameManager->onDeath();
+    if (runFeedback_) runFeedback_->died();
     // Dying on the course leaves time for the death animation; a fall out of it opens the offer sooner.
     const bool onCourse =
         !minimumToPlayDeathAnimation || object().position().y > minimumToPlayDeathAnimation->position().y;

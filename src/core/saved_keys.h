@@ -53,6 +53,8 @@ inline constexpr const char* dailyRewardNumber = "dailyRewardNumberKey";
 inline constexpr const char* timeTillNextDayReward = "timeTillNextDayRewardKey";
 inline constexpr const char* timeSavedBootReward = "timeSavedBootRewardKey";
 inline constexpr const char* timeSavedSystemReward = "timeSavedSystemRewardKey";
+// Records: the longest run's distance in meters (float)
+inline constexpr const char* bestDistance = "bestDistanceKey";
 // Sound settings
 inline constexpr const char* soundFlag = "soundFlagKey";
 inline constexpr const char* worldMusicFlag = "worldMusicFlagKey";

@@ -8,6 +8,7 @@
 #include "progression/mission_manager.h"
 #include "progression/powerup_shop_menu.h"
 #include "screens/audio_manager.h"
+#include "screens/run_feedback.h"
 
 namespace lm {
 
@@ -43,6 +44,7 @@ void CandyController::onTriggerEnter(Collider2D& other) {
     pickup::play(collectPS_);
     pickup::setCollected(look_);
     inGameScoreManager->candyCountSg(inGameScoreManager->candyCountSg() + 1);
+    if (runFeedback) runFeedback->pickedUp(RunFeedback::Kind::Candy, object().position(), false);
     missionManager->doOneMission(30);  // collectcandyonerun
     missionManager->doOneMission(1);   // collectcandy
     goToPlayerCandy = false;

@@ -7,6 +7,7 @@
 #include "platform/sprite_renderer.h"
 #include "progression/mission_manager.h"
 #include "screens/audio_manager.h"
+#include "screens/run_feedback.h"
 
 namespace lm {
 
@@ -35,7 +36,9 @@ void CoinController::onTriggerEnter(Collider2D& other) {
     if (audioManager->soundFlag && sound_) sound_->play();
     pickup::play(effect_);
     pickup::setCollected(look_);
-    const float value = playerController->doublecoinFlagSG() ? kDoubleCoinValue : kCoinValue;
+    const bool doubled = playerController->doublecoinFlagSG();
+    const float value = doubled ? kDoubleCoinValue : kCoinValue;
+    if (runFeedback) runFeedback->pickedUp(RunFeedback::Kind::Coin, object().position(), doubled);
     inGameScoreManager->coinCountSG(inGameScoreManager->coinCountSG() + value);
     missionManager->doOneMission(31);  // collectcoinsonerun
     missionManager->doOneMission(2);   // collectcoins

@@ -7,6 +7,7 @@
 #include "platform/sprite_renderer.h"
 #include "progression/mission_manager.h"
 #include "screens/audio_manager.h"
+#include "screens/run_feedback.h"
 
 namespace lm {
 
@@ -16,6 +17,7 @@ void PickupController::findCollaborators() {
     audioManager = s.require("AudioManager").get<AudioManager>();
     missionManager = s.require("MissionManager").get<MissionManager>();
     playerController = s.require("PlayerController").get<PlayerController>();
+    if (SceneObject* o = s.find("RunFeedback")) runFeedback = o->get<RunFeedback>();
 }
 
 Routine PickupController::settleEffectsCo(ParticleEmitter* a, ParticleEmitter* b) {

@@ -13,6 +13,7 @@ class InGameScoreManager;
 class MissionManager;
 class ParticleEmitter;
 class PlayerController;
+class RunFeedback;
 class SpriteRenderer;
 
 // The base of the controllers on pickup and powerup copies.
@@ -22,6 +23,8 @@ public:
     AudioManager* audioManager = nullptr;
     MissionManager* missionManager = nullptr;
     PlayerController* playerController = nullptr;
+    // Sends what is collected flying to its counter (absent from scenes without a HUD).
+    RunFeedback* runFeedback = nullptr;
 
     // 1 s after a copy first starts its effects are stopped and cleared, so that the copies made
     // at scene start show none.

@@ -5,6 +5,7 @@
 #include "platform/sprite_renderer.h"
 #include "progression/mission_manager.h"
 #include "screens/audio_manager.h"
+#include "screens/run_feedback.h"
 
 namespace lm {
 
@@ -24,6 +25,7 @@ void TaffyController::onTriggerEnter(Collider2D& other) {
     pickup::play(effect_);
     pickup::setCollected(look_);
     inGameScoreManager->taffyCountSG(inGameScoreManager->taffyCountSG() + 1);
+    if (runFeedback) runFeedback->pickedUp(RunFeedback::Kind::Taffy, object().position(), false);
     missionManager->doOneMission(36);  // collecttaffyonerun
     missionManager->doOneMission(7);   // collecttaffy
 }

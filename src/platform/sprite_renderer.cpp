@@ -8,7 +8,7 @@ void SpriteRenderer::draw(DrawList& out) const {
     Vec2 s = o.worldScale();
     DrawItem d;
     d.sprite = sprite;
-    d.position = o.position().xy();
+    d.position = o.position().xy() + offset;
     d.rotation = o.worldRotation();
     d.scale = {s.x * size.x, s.y * size.y};
     d.color = color;

@@ -1,5 +1,7 @@
 #include "screens/death_menu.h"
 
+#include <cmath>
+
 #include "ads/ads_manager.h"
 #include "core/energy_manager.h"
 #include "core/game_manager.h"
@@ -38,8 +40,29 @@ void DeathMenu::update(float) {
     ScreenKit::backKeyExitsLater(*this, deathUI, *audioManager, "exitGame", [this] { exitGame(); });
 }
 
+float DeathMenu::bestDistance() const {
+    const PrefsStore* store = scene().service<PrefsStore>();
+    const float best = store ? store->getFloat(keys::bestDistance, 0) : 0;
+    return std::isfinite(best) && best > 0 ? best : 0;
+}
+
 void DeathMenu::closeRun() {
     meterShown_.show(playerController->meterCount);
+    // A run longer than every earlier one is the new best: saved at once, and celebrated.
+    float best = bestDistance();
+    const bool record = playerController->meterCount > best && CounterText::roundHalfEven(playerController->meterCount) > 0;
+    if (record) {
+        best = playerController->meterCount;
+        if (PrefsStore* store = scene().service<PrefsStore>()) {
+            store->setFloat(keys::bestDistance, best);
+            store->flush();
+        }
+    }
+    ScreenKit::setShown(newRecordUI, record);
+    if (bestText) {
+        bestText->setText("Best " + CounterText::shownText(best));
+        ScreenKit::setShown(&bestText->object(), !record);
+    }
     coinShown_.show(inGameScoreManager->coinCountSG());
     candyShown_.show(inGameScoreManager->candyCountSg());
     taffyShown_.show(inGameScoreManager->taffyCountSG());
@@ -89,6 +112,8 @@ void DeathMenu::fields(Fields& f) {
     f("coinText", coinText);
     f("candyText", candyText);
     f("taffyText", taffyText);
+    f("bestText", bestText);
+    f("newRecordUI", newRecordUI);
 }
 
 }  // namespace lm

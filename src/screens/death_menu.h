@@ -27,6 +27,9 @@ public:
     UiText* coinText = nullptr;
     UiText* candyText = nullptr;
     UiText* taffyText = nullptr;
+    // The best distance ever run, under the run's own, and the badge shown when this run beat it.
+    UiText* bestText = nullptr;
+    SceneObject* newRecordUI = nullptr;
 
     GameManager* gameManager = nullptr;
     MainMenu* mainMenu = nullptr;
@@ -49,6 +52,10 @@ public:
     // earnings, clears the bars, hides the run's HUD, puts the game time back to normal, resets
     // the course in place and shows this screen.
     void closeRun();
+
+    // The best distance saved in the store ("bestDistanceKey"); a missing, negative or broken
+    // value counts as 0.
+    float bestDistance() const;
 
     void sceneStart() override;
     void update(float dt) override;

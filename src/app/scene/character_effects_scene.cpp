@@ -42,13 +42,13 @@ constexpr RingSpec kHitRings[4] = {
     {"rottenUIManager", "hud/timer_rotten", "#9DB36A"},
 };
 constexpr float kRingSize = 130, kRingIcon = 80, kRingStep = 140, kRingX = 85;
-constexpr float kRingTopY = 300;  // the first ring's centre, from the top of the screen
+constexpr float kRingTopY = 250;  // the first ring's centre, from the top of the screen
 constexpr int kRingsPerColumn = 6;
 
 // Beside the bars (the bars' panel coordinates): the arrows after each bar's right end, the badge
 // after the energy arrow.
-constexpr float kArrowX = 625, kArrowSize = 50, kBadgeX = 690, kBadgeSize = 80;
-constexpr float kBarRowY[2] = {-50, -145};
+constexpr float kArrowX = 500, kArrowSize = 46, kBadgeX = 555, kBadgeSize = 72;
+constexpr const float (&kBarRowY)[2] = kHudBarRowY;
 
 constexpr float kPixelsPerUnit = 100;
 

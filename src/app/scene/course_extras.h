@@ -1,9 +1,20 @@
 #pragma once
 // The parts of the run's scene that each subsystem adds once the run's core exists: every object
 // named by the core (the managers, generators, camera, character, HUD) can be found by name.
+#include "platform/math.h"
+
 namespace lm {
 
 class Scene;
+
+// The HUD's pause button, from the top edge of the canvas; the countdown's own pause button lies
+// exactly over it, so one pause button shows through the countdown.
+inline constexpr Vec2 kHudPauseButtonPos{0, -72};
+inline constexpr Vec2 kHudPauseButtonSize{120, 120};
+
+// The rows of the health and energy bars in their panel at the top left ("playerBars",
+// reference px from the panel's top, y up), shared by the bars and what sits beside them.
+inline constexpr float kHudBarRowY[2] = {-38, -111};
 struct AssemblyContext;
 
 // The screens around a run: the title screen with its world selector, counter panel and side

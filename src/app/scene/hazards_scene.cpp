@@ -46,9 +46,9 @@ constexpr float kDodgeWidth = 0.5f;
 // 1.7 above its lane marker, so the marker sits that far under the rock's centre.
 constexpr float kRockRadius = 0.4f;
 constexpr float kRockMarkerBelowLane = RockGenerator::kIncomeHeight - kPlatformHalfThickness - kRockRadius;
-// Where rocks come in, from the camera: past the right edge of the widest phone view (19.5:9 at
-// half height 6 shows 13 units to each side), so a rock always rolls into view.
-constexpr float kRockPointAhead = 14.0f;
+// Where rocks come in, from the camera: past the right edge of the widest phone view (20:9 at
+// half height 6.5 shows 14.4 units to each side), so a rock always rolls into view.
+constexpr float kRockPointAhead = 15.5f;
 
 // The water: a 26 x 10 sheet whose wavy top (waves of 2.6 units) is about 0.25 below the canvas
 // top; its trigger starts a little lower still, so only a clear dunk counts.

@@ -995,7 +995,8 @@ private:
     }
 
     void resumeScreen() {
-        // The run's HUD stays touchable through the countdown: its pause button works here too.
+        // The run's HUD stays touchable through the countdown. The countdown's own pause button
+        // lies exactly over the HUD's, so one pause button shows, where it always is.
         SceneObject& resumeUI = screen("resumeUI", 0.2f);
         resumeUI.get<UiImage>()->raycastTarget = false;
         UiImage* badge = picture("CountdownCard", &resumeUI, UiAnchor::Center, {0, 20}, {420, 330}, "ui/panel_small");
@@ -1004,7 +1005,7 @@ private:
                                rgb(0xFF9CC3));
         digit->outlineWidth = 10;
         ink("CountdownHint", &badge->object(), UiAnchor::Center, {0, -105}, {380, 70}, "Get ready!", kButton);
-        kit_.button("resumePauseBtn", &resumeUI, UiAnchor::Center, {0, -225}, {110, 110}, "hud/btn_pause",
+        kit_.button("resumePauseBtn", &resumeUI, UiAnchor::Top, kHudPauseButtonPos, kHudPauseButtonSize, "hud/btn_pause",
                     "ResumeMenu.pauseBtn", clicking([m = resume_] { m->pauseBtn(); }));
         resume_->resumeUI = &resumeUI;
         resume_->counterDown = digit;
@@ -1039,7 +1040,14 @@ private:
     void deathScreen() {
         SceneObject& deathUI = screen("deathUI", 0.45f);
         SceneObject& panel = card("DeathPanel", deathUI, {0, 0}, {1000, 700}, false, "Run Over");
-        ink("DeathCheer", &panel, UiAnchor::Center, {0, 215}, {900, 80}, "Sweet run!", kHeading);
+        ink("DeathCheer", &panel, UiAnchor::Center, {0, 240}, {900, 80}, "Sweet run!", kHeading);
+        // Under the cheer: the best distance so far, or the news that this run is it.
+        death_->bestText = ink("bestText", &panel, UiAnchor::Center, {0, 178}, {700, 50}, "Best 0", kBody);
+        UiText* record = bright("newRecordUI", &panel, UiAnchor::Center, {0, 178}, {700, 60}, "New record!", kButton,
+                                kGold);
+        record->outlineWidth = 5;
+        death_->newRecordUI = &record->object();
+        record->object().hide();
         struct Result {
             const char* stem;
             const char* icon;
@@ -1048,10 +1056,10 @@ private:
             UiText** out;
         };
         const Result results[4] = {
-            {"meter", "hud/icon_meter", {-175, 110}, kWhite, &death_->meterText},
-            {"coin", "hud/icon_coin", {175, 110}, kGold, &death_->coinText},
-            {"candy", "hud/icon_candy", {-175, 5}, kWhite, &death_->candyText},
-            {"taffy", "hud/icon_taffy", {175, 5}, kPeach, &death_->taffyText},
+            {"meter", "hud/icon_meter", {-175, 95}, kWhite, &death_->meterText},
+            {"coin", "hud/icon_coin", {175, 95}, kGold, &death_->coinText},
+            {"candy", "hud/icon_candy", {-175, -10}, kWhite, &death_->candyText},
+            {"taffy", "hud/icon_taffy", {175, -10}, kPeach, &death_->taffyText},
         };
         for (const Result& r : results) {
             SceneObject& pill =
@@ -1063,13 +1071,13 @@ private:
             t->align = UiAlign::Right;
             *r.out = t;
         }
-        UiButton* twice = wide("doubleCoinBtn", &panel, {0, -120}, 460, Role::Video, "Double Coins", "ui/icon_video",
+        UiButton* twice = wide("doubleCoinBtn", &panel, {0, -132}, 460, Role::Video, "Double Coins", "ui/icon_video",
                                "DeathMenu.doubleCoinAd", [m = death_] { m->doubleCoinAd(); });
         // No video is on offer until the ad controller has one loaded.
         twice->setInteractable(false);
-        wide("restartBtn", &panel, {-190, -260}, 360, Role::Go, "Again", "ui/icon_restart", "DeathMenu.restartGame",
+        wide("restartBtn", &panel, {-190, -268}, 360, Role::Go, "Again", "ui/icon_restart", "DeathMenu.restartGame",
              [m = death_] { m->restartGame(); });
-        wide("deathExitBtn", &panel, {190, -260}, 360, Role::Secondary, "Home", "ui/icon_home", "DeathMenu.exitGame",
+        wide("deathExitBtn", &panel, {190, -268}, 360, Role::Secondary, "Home", "ui/icon_home", "DeathMenu.exitGame",
              [m = death_] { m->exitGame(); });
         death_->deathUI = &deathUI;
         death_->doubleCoinBtn = &twice->object();

@@ -1,6 +1,7 @@
 #include "app/scene/course_extras.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "course/medicine_controller.h"
 #include "course/medicine_generator.h"
 #include "course/object_pooler.h"
+#include "course/pickup_shine.h"
 #include "course/platform_destroyer.h"
 #include "course/powerup_controller.h"
 #include "course/powerup_generator.h"
@@ -22,6 +24,7 @@
 #include "course/taffy_generator.h"
 #include "course/world_manager.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/collider2d.h"
 #include "platform/particle_emitter.h"
 #include "platform/physics.h"
@@ -29,6 +32,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/ui_text.h"
 #include "platform/ui_widgets.h"
+#include "screens/run_feedback.h"
 
 namespace lm {
 
@@ -45,15 +49,25 @@ struct PowerupKind {
     const char* name;  // template name: the word the generator recognises
     const char* tag;   // what the collecting powerup recognises
     const char* pool;
+    uint32_t glow;     // the halo's colour, the powerup's own
 };
 constexpr PowerupKind kPowerups[6] = {
-    {"magnet", "magnetPo", "MagnetPool"},
-    {"shield", "shieldPo", "ShieldPool"},
-    {"ghost", "ghostPo", "GhostPool"},
-    {"nomana", "nomanaPo", "NomanaPool"},
-    {"doublecoin", "doublecoinPo", "DoublecoinPool"},
-    {"sweetcandy", "sweetcandyPo", "SweetcandyPool"},
+    {"magnet", "magnetPo", "MagnetPool", 0xFF4E6A},
+    {"shield", "shieldPo", "ShieldPool", 0x5FE0B0},
+    {"ghost", "ghostPo", "GhostPool", 0xC9B8F0},
+    {"nomana", "nomanaPo", "NomanaPool", 0x4DB8FF},
+    {"doublecoin", "doublecoinPo", "DoublecoinPool", 0xFFD23F},
+    {"sweetcandy", "sweetcandyPo", "SweetcandyPool", 0xFF7FB0},
 };
+
+// The halo behind a good thing: the soft dot is 0.32 units across.
+constexpr float kHaloSprite = 0.32f;
+constexpr float kPickupHalo = 1.0f;   // units across, for coins, candy, cupcakes and taffy
+constexpr float kPowerupHalo = 1.35f;
+
+constexpr Color glowColor(uint32_t rgb) {
+    return {float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f, 1};
+}
 
 // Owns the pickup templates for as long as the scene lives.
 struct PickupTemplates : Component {
@@ -71,6 +85,7 @@ public:
 
     void build() {
         store_ = s_.create("PickupTemplates").add<PickupTemplates>();
+        halo_ = kit_.sprite("fx/soft_dot");
         values_ = &s_.create("PickupValues");
         values_->hide();
         effects();
@@ -80,6 +95,7 @@ public:
         cupcakes();
         powerups();
         counters();
+        feedback();
     }
 
 private:
@@ -133,6 +149,15 @@ private:
         box->setTrigger(true);
     }
 
+    // The bob and the breathing halo of a good thing, just behind its sprite.
+    static void addShine(SceneObject& root, SpriteId halo, uint32_t rgb, float across, int order) {
+        auto* shine = root.add<PickupShine>();
+        shine->halo = halo;
+        shine->haloColor = glowColor(rgb);
+        shine->haloScale = across / kHaloSprite;
+        shine->sortingOrder = order - 1;
+    }
+
     static void parkRoot(SceneObject& root, const char* tag) {
         root.setPosition(kParked);
         root.tag = tag;
@@ -147,9 +172,10 @@ private:
     void coins() {
         CoinController* tuning = valueHolder<CoinController>("CoinValues");
         Template& t = newTemplate("coinpickup");
-        t.build = [fx = fx_, tuning, sprite = kit_.sprite("pickups/coin")](SceneObject& root) {
+        t.build = [fx = fx_, tuning, sprite = kit_.sprite("pickups/coin"), halo = halo_](SceneObject& root) {
             parkRoot(root, "Untagged");
             addLook(root, sprite, kPickupOrder);
+            addShine(root, halo, 0xFFD23F, kPickupHalo, kPickupOrder);
             addTrigger(root, {0.6f, 0.6f});
             root.add<AudioSource>("coin");
             addEffect(root, fx.coinSparkle);
@@ -170,13 +196,14 @@ private:
             auto* p = pool<ObjectsPooler>("CandyPool" + std::to_string(w));
             for (int k = 0; k < world_art::candyLooks(w); ++k) {
                 Template& t = newTemplate("candy" + std::to_string(w) + std::to_string(k));
-                t.build = [fx = fx_, sprite = kit_.sprite(world_art::candy(w, k))](SceneObject& root) {
+                t.build = [fx = fx_, sprite = kit_.sprite(world_art::candy(w, k)), halo = halo_](SceneObject& root) {
                     parkRoot(root, "candy");
                     addTrigger(root, {0.6f, 0.45f});
                     root.add<AudioSource>("candy")->volume = 0.7f;
                     SceneObject& look = root.scene().create("Look", &root);
                     addLook(look, sprite, kPickupOrder);
                     addEffect(look, fx.candySparkle);
+                    addShine(root, halo, 0xFF9FD0, kPickupHalo, kPickupOrder);
                     SceneObject& puff = root.scene().create("MagicPuff", &root);
                     addEffect(puff, fx.magicPuff);
                     root.add<CandyController>();
@@ -192,12 +219,13 @@ private:
     // ---- taffy: sprite on child 0, sparkle on the taffy itself
     void taffy() {
         Template& t = newTemplate("taffy");
-        t.build = [fx = fx_, sprite = kit_.sprite("pickups/taffy")](SceneObject& root) {
+        t.build = [fx = fx_, sprite = kit_.sprite("pickups/taffy"), halo = halo_](SceneObject& root) {
             parkRoot(root, "Untagged");
             addTrigger(root, {0.5f, 0.35f});
             addEffect(root, fx.taffySparkle);
             SceneObject& look = root.scene().create("Look", &root);
             addLook(look, sprite, kPickupOrder);
+            addShine(root, halo, 0xFFB38A, kPickupHalo, kPickupOrder);
             root.add<TaffyController>();
             root.add<PlatformDestroyer>();
         };
@@ -214,19 +242,21 @@ private:
             const char* sprite;
             const char* pool;
             const char* values;
+            uint32_t glow;
         };
         static constexpr Kind kKinds[2] = {
-            {"healthpickup", "healthMed", "pickups/cupcake_health", "HealthCupcakePool", "HealthCupcakeValues"},
-            {"energypickup", "energyMed", "pickups/cupcake_energy", "EnergyCupcakePool", "EnergyCupcakeValues"}};
+            {"healthpickup", "healthMed", "pickups/cupcake_health", "HealthCupcakePool", "HealthCupcakeValues", 0xFF6F8E},
+            {"energypickup", "energyMed", "pickups/cupcake_energy", "EnergyCupcakePool", "EnergyCupcakeValues", 0x4DB8FF}};
         auto* gen = s_.require("MedicineGenerator").get<MedicineGenerator>();
         for (const Kind& k : kKinds) {
             MedicineController* tuning = valueHolder<MedicineController>(k.values);
             Template& t = newTemplate(k.name);
-            t.build = [tag = k.tag, tuning, sprite = kit_.sprite(k.sprite)](SceneObject& root) {
+            t.build = [tag = k.tag, tuning, sprite = kit_.sprite(k.sprite), halo = halo_, glow = k.glow](SceneObject& root) {
                 parkRoot(root, tag);
                 addTrigger(root, {0.6f, 0.65f});
                 SceneObject& look = root.scene().create("Look", &root);
                 addLook(look, sprite, kPickupOrder);
+                addShine(root, halo, glow, kPickupHalo, kPickupOrder);
                 root.add<MedicineController>()->medSize = tuning->medSize;
                 root.add<PlatformDestroyer>();
             };
@@ -241,9 +271,11 @@ private:
         auto* gen = s_.require("PowerupGenerator").get<PowerupGenerator>();
         for (const PowerupKind& k : kPowerups) {
             Template& t = newTemplate(k.name);
-            t.build = [tag = k.tag, sprite = kit_.sprite(std::string("powerups/") + k.name)](SceneObject& root) {
+            t.build = [tag = k.tag, sprite = kit_.sprite(std::string("powerups/") + k.name), halo = halo_,
+                       glow = k.glow](SceneObject& root) {
                 parkRoot(root, tag);
                 addLook(root, sprite, kPowerupOrder);
+                addShine(root, halo, glow, kPowerupHalo, kPowerupOrder);
                 addTrigger(root, {0.7f, 0.7f});
                 root.add<PowerupController>();
                 root.add<PlatformDestroyer>();
@@ -262,7 +294,7 @@ private:
         // edge, so the panel that shows and hides them covers the whole canvas.
         hud.get<UiRect>()->set(UiAnchor::Stretch, {0, 0}, {0, 0});
         if (SceneObject* pause = score->pauseBtn) {
-            pause->get<UiRect>()->set(UiAnchor::Top, {0, -72}, {120, 120});
+            pause->get<UiRect>()->set(UiAnchor::Top, kHudPauseButtonPos, kHudPauseButtonSize);
             if (auto* b = pause->get<UiButton>())
                 b->onClick.bind("InGameScoreManager.pauseButton", [score] { score->pauseButton(); });
         }
@@ -293,7 +325,41 @@ private:
             number->wrap = false;
             number->outlineWidth = 5;
             score->*c.text = number;
+            icons_[stem] = icon;
         }
+    }
+
+    // ---- what collecting, a hit and a death look like on the HUD (see RunFeedback)
+    void feedback() {
+        auto* fb = s_.create("RunFeedback").add<RunFeedback>();
+        SceneObject& hud = s_.require("scoreInGame");
+        fb->hud = &hud;
+        fb->camera = s_.require("MainCamera").get<Camera>();
+        fb->targets = {icons_["coin"], icons_["candy"], icons_["taffy"]};
+        for (size_t i = 0; i < fb->flyers.size(); ++i) {
+            UiImage* flyer = kit_.image("flyingPickup" + std::to_string(i), &hud, UiAnchor::BottomLeft, {0, 0},
+                                        {64, 64}, "hud/icon_coin");
+            flyer->raycastTarget = false;
+            flyer->object().hide();
+            fb->flyers[i] = flyer;
+        }
+        const std::string worth = "+" + std::to_string(int(CoinController::kDoubleCoinValue));
+        for (size_t i = 0; i < fb->pops.size(); ++i) {
+            UiText* pop = kit_.text("coinPop" + std::to_string(i), &hud, UiAnchor::BottomLeft, {0, 0}, {160, 70},
+                                    worth, 46, {1.0f, 0.878f, 0.4f, 1});
+            pop->outlineWidth = 5;
+            pop->raycastTarget = false;
+            pop->object().hide();
+            fb->pops[i] = pop;
+        }
+        if (SceneObject* flash = s_.find("hitFlashUI")) fb->flash = flash->get<UiImage>();
+        fb->characterLook = s_.find("PlayerAnimator");
+        SceneObject& puff = s_.create("deathPuffPS");
+        auto* ps = puff.add<ParticleEmitter>();
+        if (const ArtLibrary* art = s_.service<ArtLibrary>())
+            ps->apply(loadParticlePreset(ctx_.assetDir / "particles" / "death_puff.json", *art));
+        ps->playOnActive = false;
+        fb->deathPuff = ps;
     }
 
     Scene& s_;
@@ -302,6 +368,8 @@ private:
     PickupTemplates* store_ = nullptr;
     SceneObject* values_ = nullptr;
     Effects fx_;
+    SpriteId halo_ = -1;
+    std::map<std::string, UiImage*> icons_;  // the counters' icons by stem
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "course/coin_generator.h"
 #include "course/env_controller.h"
 #include "course/fall_platform_controller.h"
+#include "course/floor_column.h"
 #include "course/main_camera.h"
 #include "course/medicine_generator.h"
 #include "course/object_pooler.h"
@@ -51,6 +52,8 @@
 #include "screens/pause_menu.h"
 #include "screens/resume_menu.h"
 #include "screens/revival_menu.h"
+#include "screens/run_feedback.h"
+#include "core/cooldown_face.h"
 
 namespace lm {
 
@@ -65,13 +68,30 @@ constexpr float kPlayerStartX = 0.0f;
 // The character's box: feet 0.7 below its centre.
 constexpr Vec2 kPlayerBox{0.8f, 1.4f};
 constexpr float kPlayerStartY = kLaneY[0] + kPlatformThickness / 2 + kPlayerBox.y / 2 + 0.02f;
-// 12 units of height: room for the second lane and a jump from it below the HUD's bars.
-constexpr float kCameraOrthoSize = 6.0f;
+// 13 units of height: room for the three lanes with the floor lane's surface well above the
+// action buttons, and the floor still in sight at the top of a double jump from it.
+constexpr float kCameraOrthoSize = 6.5f;
 constexpr float kCameraMinViewWidth = 19.2f;
-constexpr Vec3 kCameraStart{kPlayerStartX + 7.0f, 1.4f, -10};
+// The character runs a third of the way across a 16:9 view (at x 628 of 1920), to the right of the
+// HUD's bars in the top-left corner, so however high it jumps or glides, open parachute and all,
+// it never goes under them; 15.5 units of course lie ahead of it.
+constexpr Vec3 kCameraStart{kPlayerStartX + 4.0f, 1.4f, -10};
 constexpr float kGenerationAhead = 15.0f;   // the generation point, from the camera
+// The starting platform reaches from behind the left edge of the widest view (20:9 shows 14.4
+// units to each side of the camera) to where the lanes start building.
+constexpr float kStarterWidth = 30.0f;
+constexpr float kStarterX = kPlayerStartX + 4.0f;
 constexpr float kDestructionBehind = -17.0f;
 constexpr float kDeathFloorY = -10.0f;
+// The cake under the floor lane: its top behind the slab, down past the bottom of the view; the
+// cliff faces sit 0.1 inside the slab's rounded ends.
+constexpr float kColumnTopBelowCentre = 0.1f;
+constexpr float kColumnInset = 0.1f;
+constexpr int kColumnOrder = 5;
+// The pit's depth behind the columns, from the floor lane's surface down, across any view.
+constexpr Vec2 kPitDepthSprite{4.0f, 8.0f};
+constexpr float kPitDepthAcross = 44.0f;
+constexpr int kPitDepthOrder = -350;
 
 // The five platform kinds of every world, from the easiest pool to the hardest; each world draws
 // them in its own look (world<N>/platform_<look>).
@@ -127,6 +147,21 @@ struct TemplateStore : Component {
 template <class T>
 T* addNamed(Scene& s, const char* name) {
     return s.create(name).add<T>();
+}
+
+// The world's own cake column, or Sugarbloom Hills' while the world has none drawn.
+FloorColumn* addFloorColumn(SceneObject& platform, const SceneKit& kit, float width, int world) {
+    auto* c = platform.add<FloorColumn>();
+    auto look = [&](const char* stem) {
+        const SpriteId own = kit.sprite(world_art::course(world, stem));
+        return own >= 0 ? own : kit.sprite(world_art::course(0, stem));
+    };
+    c->body = look("floor_column");
+    c->edge = look("floor_column_edge");
+    c->width = width - 2 * kColumnInset;
+    c->top = -kColumnTopBelowCentre;
+    c->sortingOrder = kColumnOrder;
+    return c;
 }
 
 // ---------------------------------------------------------------- builder
@@ -274,7 +309,7 @@ private:
                 auto tmpl = std::make_unique<Template>();
                 tmpl->name = k.templateName;
                 SceneKit kit = kit_;
-                tmpl->build = [kit, k, sprite = world_art::course(w, k.look)](SceneObject& root) mutable {
+                tmpl->build = [kit, k, w, sprite = world_art::course(w, k.look)](SceneObject& root) mutable {
                     root.layer = layers::kGround;
                     root.setPosition({-1000, kLaneY[0], 0});
                     auto* body = root.add<Body2D>(BodyType::Static);
@@ -284,7 +319,11 @@ private:
                     SceneObject& look = root.scene().create("Look", &root);
                     kit.addSprite(look, sprite, 10);
                     root.add<PlatformDestroyer>();
-                    if (k.falls) root.add<FallPlatformController>()->fallPlatformGravity = 2.5f;
+                    // A falling platform is a bridge over the pit: nothing holds it up.
+                    if (k.falls)
+                        root.add<FallPlatformController>()->fallPlatformGravity = 2.5f;
+                    else
+                        addFloorColumn(root, kit, k.width, w);
                 };
                 auto* pool = s_.create("Platform" + std::to_string(w) + "Pool" + std::to_string(i)).add<ObjectPooler>();
                 pool->pooledObject = tmpl.get();
@@ -304,7 +343,7 @@ private:
                                                   "secondPlatformGenerator"};
         for (int lane = 0; lane < 3; ++lane) {
             SceneObject& o = s_.create(kNames[lane]);
-            o.setPosition({kPlayerStartX + 21.0f, kLaneY[lane], 0});  // the starting platform's right end
+            o.setPosition({kStarterX + kStarterWidth / 2, kLaneY[lane], 0});  // the starting platform's right end
             auto* g = o.add<PlatformGenerator>();
             g->generationPoint = generationPoint_;
             gens_[size_t(lane)] = g;
@@ -426,15 +465,23 @@ private:
         SceneObject& starter = s_.create("StarterPlatform");
         starter.layer = layers::kGround;
         starter.tag = "Floor";
-        starter.setPosition({kPlayerStartX + 6.0f, kLaneY[0], 0});
-        kit_.addBox(starter, {30.0f, kPlatformThickness})->setFriction(0);
+        starter.setPosition({kStarterX, kLaneY[0], 0});
+        kit_.addBox(starter, {kStarterWidth, kPlatformThickness})->setFriction(0);
         // One look per world; the world's own is shown when the world is applied, world 0's until then.
+        // Each stands on its world's cake column.
         for (int w = 0; w < kWorlds; ++w) {
             SceneObject& look = s_.create("starterPlatsSprite" + std::to_string(w), &starter);
             kit_.addSprite(look, world_art::course(w, "starter_platform"), 10);
+            addFloorColumn(look, kit_, kStarterWidth, w)->lane = &starter;
             look.setShown(w == 0);
             world_->starterPlatsSprites.push_back(&look);
         }
+
+        SceneObject& pit = s_.create("PitDepth");
+        pit.setPosition({kCameraStart.x, kLaneY[0] + kPlatformThickness / 2 - kPitDepthSprite.y / 2, 15});
+        pit.setLocalScale({kPitDepthAcross / kPitDepthSprite.x, 1});
+        kit_.addSprite(pit, "world0/pit_depth", kPitDepthOrder);
+        pit.add<BGController>()->cameraTransform = camera_;
     }
 
     // ---- rain and snow, both stopped until a world with weather is applied
@@ -457,29 +504,44 @@ private:
 
     // ---- heads-up display
     void hud() {
+        // The flash of a hit and the dimming after a death lie over the world and under every
+        // widget, so they are made first.
+        UiImage* flash = kit_.image("hitFlashUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0}, "hud/hit_vignette");
+        flash->preserveAspect = false;
+        flash->raycastTarget = false;
+        flash->object().hide();
+        hitFlash_ = flash;
+
         SceneObject& controls = kit_.panel("controlUI", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+        // Two thumbs: drop and parachute in the bottom-left corner, behind the character; jump and
+        // dash in the bottom-right one. All four sit low, under the floor lane's surface on a 16:9
+        // screen, so the course coming in from the right stays in view; they are see-through.
         struct ActionButton {
             const char* name;
             const char* sprite;
             VirtualButton vb;
-            Vec2 pos;  // from the bottom-right corner
+            UiAnchor corner;
+            Vec2 pos;  // from the corner to the button's centre, y up
+            float size;
         };
         const ActionButton kButtons[4] = {
-            {"jumpBtn", "hud/btn_jump_one", VirtualButton::Jump, {-170, 170}},
-            {"dropBtn", "hud/btn_drop", VirtualButton::Drop, {-420, 130}},
-            {"dashBtn", "hud/btn_dash", VirtualButton::Dash, {-190, 420}},
-            {"parachuteBtn", "hud/btn_parachute", VirtualButton::Parachute, {-440, 380}},
+            {"jumpBtn", "hud/btn_jump_one", VirtualButton::Jump, UiAnchor::BottomRight, {-110, 105}, 175},
+            {"dropBtn", "hud/btn_drop", VirtualButton::Drop, UiAnchor::BottomLeft, {100, 100}, 160},
+            {"dashBtn", "hud/btn_dash", VirtualButton::Dash, UiAnchor::BottomRight, {-295, 92}, 150},
+            {"parachuteBtn", "hud/btn_parachute", VirtualButton::Parachute, UiAnchor::BottomLeft, {100, 275}, 160},
         };
+        constexpr float kButtonAlpha = 0.75f;
         UiButton* buttons[4] = {};
         SceneObject* noMana[4] = {};
         for (int i = 0; i < 4; ++i) {
             const ActionButton& a = kButtons[i];
-            UiButton* b = kit_.button(a.name, &controls, UiAnchor::BottomRight, a.pos, {210, 210}, a.sprite,
+            UiButton* b = kit_.button(a.name, &controls, a.corner, a.pos, {a.size, a.size}, a.sprite,
                                       std::string("PlayerController.") + a.name, [] {});
             b->virtualButton = a.vb;
+            if (auto* img = b->object().get<UiImage>()) img->color = Color::transparent(kButtonAlpha);
             buttons[i] = b;
-            UiImage* nm = kit_.image(std::string(a.name) + "NoMana", &b->object(), UiAnchor::TopRight, {-20, -20},
-                                     {80, 80}, "hud/no_energy");
+            UiImage* nm = kit_.image(std::string(a.name) + "NoMana", &b->object(), UiAnchor::TopRight, {-14, -14},
+                                     {64, 64}, "hud/no_energy");
             nm->raycastTarget = false;
             nm->object().hide();
             noMana[i] = &nm->object();
@@ -499,12 +561,23 @@ private:
         player_->parachuteSprite = kit_.sprite("hud/btn_parachute");
         player_->parachuteActiveSprite = kit_.sprite("hud/btn_parachute_active");
         if (auto* img = buttons[2]->object().get<UiImage>()) img->color = Color::transparent(0.549f);
-        UiText* cd = kit_.text("dashCDSecTimerText", &buttons[2]->object(), UiAnchor::Center, {0, 0}, {200, 200}, "",
-                               90, {1, 1, 1, 1});
+        // While the dash cools down its button fades almost away; its face comes back round the
+        // dial as the cooldown runs, with the seconds left on it.
+        UiImage* face = kit_.image("dashCooldownFace", &buttons[2]->object(), UiAnchor::Stretch, {0, 0}, {0, 0},
+                                   "hud/btn_dash");
+        face->preserveAspect = false;
+        face->raycastTarget = false;
+        face->fillMethod = UiFillMethod::Radial;
+        face->color = Color::transparent(0.8f);
+        buttons[2]->object().add<CooldownFace>()->face = face;
+        face->object().hide();
+        UiText* cd = kit_.text("dashCDSecTimerText", &buttons[2]->object(), UiAnchor::Center, {0, 0}, {150, 150}, "",
+                               72, {1, 1, 1, 1});
+        cd->outlineWidth = 7;
         player_->dashCDSecTimerText = cd;
         controls.hide();
 
-        SceneObject& bars = kit_.panel("playerBars", nullptr, UiAnchor::TopLeft, {40, -40}, {620, 200});
+        SceneObject& bars = kit_.panel("playerBars", nullptr, UiAnchor::TopLeft, {24, -28}, {600, 160});
         bars.get<UiRect>()->pivot = {0, 1};
         bar(bars, "Health", 0, "hud/bar_fill_health", "hud/icon_health", health_);
         bar(bars, "Energy", 1, "hud/bar_fill_energy", "hud/icon_energy", energy_);
@@ -522,7 +595,7 @@ private:
         game_->playerBars = &bars;
         game_->scoreInGame = &counters;
 
-        SceneObject& timers = kit_.panel("TimerWidgets", nullptr, UiAnchor::TopLeft, {40, -260}, {900, 140});
+        SceneObject& timers = kit_.panel("TimerWidgets", nullptr, UiAnchor::TopLeft, {40, -210}, {900, 140});
         timers.get<UiRect>()->pivot = {0, 1};
         for (int i = 0; i < 10; ++i) {
             SceneObject& t = kit_.panel(kTimerWidgets[i], &timers, UiAnchor::Left, {70.0f + 140.0f * float(i % 6), 0},
@@ -534,18 +607,19 @@ private:
 
     void bar(SceneObject& parent, const std::string& stem, int row, const char* fillSprite, const char* iconSprite,
              BarManager*& out) {
-        const float y = -50.0f - 95.0f * float(row);
-        SceneObject& frame = kit_.panel(stem + "Bar", &parent, UiAnchor::TopLeft, {330, y}, {520, 70});
+        // Two compact rows at the top left, so a character high in the air stays clear of them.
+        const float y = kHudBarRowY[row];
+        SceneObject& frame = kit_.panel(stem + "Bar", &parent, UiAnchor::TopLeft, {265, y}, {420, 60});
         UiImage* back = frame.add<UiImage>();
         back->sprite = kit_.sprite("hud/bar_frame");
         back->raycastTarget = false;
-        UiImage* fill = kit_.image(stem + "Fill", &frame, UiAnchor::Stretch, {0, 0}, {-24, -22}, fillSprite);
+        UiImage* fill = kit_.image(stem + "Fill", &frame, UiAnchor::Stretch, {0, 0}, {-21, -19}, fillSprite);
         fill->preserveAspect = false;
         fill->fillMethod = UiFillMethod::Horizontal;
         fill->setFillAmount(0);
         fill->raycastTarget = false;
-        UiText* number = kit_.text(stem + "Text", &frame, UiAnchor::Center, {0, 0}, {400, 64}, "0", 40);
-        UiImage* icon = kit_.image(stem + "Icon", &parent, UiAnchor::TopLeft, {50, y}, {90, 90}, iconSprite);
+        UiText* number = kit_.text(stem + "Text", &frame, UiAnchor::Center, {0, 0}, {340, 56}, "0", 34);
+        UiImage* icon = kit_.image(stem + "Icon", &parent, UiAnchor::TopLeft, {50, y}, {78, 78}, iconSprite);
         icon->raycastTarget = false;
         SceneObject& mgrObj = s_.create(row == 0 ? "HealthManager" : "EnergyManager");
         if (row == 0) {
@@ -589,6 +663,7 @@ private:
     SceneObject* destructionPoint_ = nullptr;
     SceneObject* countDetector_ = nullptr;
     SceneObject* ceiling_ = nullptr;
+    UiImage* hitFlash_ = nullptr;
     std::array<PlatformGenerator*, 3> gens_{};
     std::vector<EnvController*> envs_;
     std::map<std::string, ParticleEmitter*> effects_;
