@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ads/ads_manager.h"
+#include "app/script.h"
 #include "core/saved_keys.h"
 #include "game/shop_fixture.h"
 #include "platform/animator.h"
@@ -102,6 +103,36 @@ TEST_F(Shop, TooLittleBuysNothingAndOpensTheExchangeWhereTheMoneyComesFrom) {
         EXPECT_FALSE(up("missionUI"));
         click("ShopMenu.exitBtn");
     }
+}
+
+// The same as a script of the driver: too few coins, then enough, through the clicks a player makes.
+TEST_F(Shop, AScriptBuysAndWearsThroughTheDriver) {
+    const char* script = R"(1.3 set ScoreManager.totalCoinCountSG 149
+1.4 click MainMenu.shopBtn
+1.5 click ClothShopMenu.BuyHatWithCoin 1
+1.6 dump
+1.7 click ShopMenu.clothesBtnClick
+1.8 set ScoreManager.totalCoinCountSG 150
+1.9 click ClothShopMenu.BuyHatWithCoin 1
+2.0 click ShopMenu.powerupBtnClick
+2.1 click PowerupShopMenu.timeIncrease 7
+2.2 dump
+2.3 quit
+)";
+    game.session().setScript(parseScript(script, "shop.txt"));
+    game.session().run({});
+    const auto& snaps = game.session().dump()["snapshots"];
+    ASSERT_EQ(snaps.size(), 2u);
+    const auto& shortOf = snaps[0]["objects"];
+    EXPECT_TRUE(shortOf["VIPShopMenu"]["VIPShopMenu"]["vipShopUI"]["active"].get<bool>());
+    EXPECT_FALSE(shortOf["ClothShopMenu"]["ClothShopMenu"]["hatFlags"][1].get<bool>());
+    EXPECT_EQ(shortOf["ScoreManager"]["ScoreManager"]["totalCoinCountSG"].get<float>(), 149);
+    const auto& bought = snaps[1]["objects"];
+    EXPECT_TRUE(bought["ClothShopMenu"]["ClothShopMenu"]["hatFlags"][1].get<bool>());
+    EXPECT_EQ(bought["ClothShopMenu"]["ClothShopMenu"]["hatSelected"].get<int>(), 1);
+    EXPECT_EQ(bought["ScoreManager"]["ScoreManager"]["totalCoinCountSG"].get<float>(), 0);
+    ASSERT_EQ(snaps[1]["refused"].size(), 1u) << "only the powerup that does not exist";
+    EXPECT_NE(snaps[1]["refused"][0]["reason"].get<std::string>().find("timeIncrease"), std::string::npos);
 }
 
 TEST_F(Shop, ShortOfCoinsFromASideScreenClosesItFirst) {

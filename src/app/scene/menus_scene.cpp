@@ -654,6 +654,10 @@ private:
         shop_->scrollRects = {cloth_->hatScroll->get<UiScrollView>(),       cloth_->maskScroll->get<UiScrollView>(),
                               powerupShop_->timeScroll->get<UiScrollView>(), powerupShop_->ghostScroll->get<UiScrollView>(),
                               vip_->taffyScroll->get<UiScrollView>(),        vip_->coinScroll->get<UiScrollView>()};
+        // Beside the panel, under the balances: the character in what it wears.
+        picture("ShopStage", &shopUI, UiAnchor::Right, {-200, -200}, {300, 436}, "ui/preview_stage");
+        if (SceneObject* character = s_.find("PlayerAnimator"))
+            preview("ShopPreview", shopUI, *character, {-200, -210}, UiAnchor::Right, 175);
         shop_->shopUI = &shopUI;
         shopUI.hide();
         potionButtons();
@@ -1196,9 +1200,11 @@ private:
 
     // The character as the customisation screen shows it: every part of the rig in its rest pose,
     // back to front, following what the character wears.
-    void preview(SceneObject& parent, SceneObject& character, Vec2 at) {
-        SceneObject& root = kit_.panel("CustomizePreview", &parent, UiAnchor::Center, at, {10, 10});
+    void preview(const std::string& name, SceneObject& parent, SceneObject& character, Vec2 at,
+                 UiAnchor anchor = UiAnchor::Center, float pixelsPerUnit = 0) {
+        SceneObject& root = kit_.panel(name, &parent, anchor, at, {10, 10});
         auto* view = root.add<CharacterPreview>();
+        if (pixelsPerUnit > 0) view->pixelsPerUnit = pixelsPerUnit;
         struct Placed {
             const SpriteRenderer* r;
             Vec2 offset;
@@ -1219,7 +1225,7 @@ private:
         std::stable_sort(parts.begin(), parts.end(),
                          [](const Placed& a, const Placed& b) { return a.r->sortingOrder < b.r->sortingOrder; });
         for (const Placed& p : parts) {
-            UiImage* img = picture("CustomizePreview" + p.r->object().name(), &root, UiAnchor::Center,
+            UiImage* img = picture(name + p.r->object().name(), &root, UiAnchor::Center,
                                    p.offset * view->pixelsPerUnit, {10, 10}, "");
             img->preserveAspect = true;
             view->parts.push_back({p.r, img});
@@ -1234,7 +1240,7 @@ private:
         picture("CustomizeStage", &panel, UiAnchor::Center, {-340, -25}, {396, 576}, "ui/preview_stage");
         if (character) {
             lookSets(*character);
-            preview(panel, *character, {-340, -38});
+            preview("CustomizePreview", panel, *character, {-340, -38});
         }
 
         // Three rows of six round choice controls; each shows what it puts on.
