@@ -960,22 +960,22 @@ private:
         m->taffyBtn->setInteractable(false);
     }
 
-    // The run screen's two potion buttons, bottom left, with the count of the chosen kind.
+    // The run screen's two potion buttons, beside the bars they fill, with the count of the chosen
+    // kind; the bottom corners are the action buttons'.
     void potionButtons() {
         SceneObject& controls = s_.require("controlUI");
         PotionManager* m = potions_;
         for (int health = 1; health >= 0; --health) {
             const std::string stem = health ? "hpPotionBtn" : "mpPotionBtn";
-            UiButton* b = round(stem, &controls, UiAnchor::BottomLeft, {health ? 110.0f : 270.0f, 110}, 140,
+            UiButton* b = round(stem, &controls, UiAnchor::TopLeft, {health ? 655.0f : 770.0f, -74}, 104,
                                 Role::Secondary, health ? "ui/potion_hp_0" : "ui/potion_mp_0",
                                 health ? "PotionManager.useHpPotion" : "PotionManager.useMpPotion",
                                 [m, health] { health ? m->useHpPotion() : m->useMpPotion(); });
-            UiText* count = bright(stem + "Count", &b->object(), UiAnchor::Center, {40, -42}, {80, 50}, "0", kBody);
+            UiText* count = bright(stem + "Count", &b->object(), UiAnchor::Center, {62, -22}, {60, 44}, "0", kSmall + 4);
             (health ? m->hpPotionBtn : m->mpPotionBtn) = b;
             (health ? m->hpNumberTxt : m->mpNumberTxt) = count;
         }
     }
-
 
     // ---------------------------------------------------------------- the screens over a run
 
