@@ -15,24 +15,12 @@ namespace lm {
 
 namespace {
 constexpr auto setShown = ScreenKit::setShown;
-constexpr double kNoteSeconds = 2.0;
 
 // A saved choice outside the choices on offer (an edited store, or a list that became shorter)
 // loads as the default.
 int savedChoice(const PrefsStore* store, const char* key, size_t choices) {
     const int v = store ? store->getInt(key, 0) : 0;
     return v >= 0 && size_t(v) < choices ? v : 0;
-}
-
-// The exchange shop's gem page, where the game has one.
-template <class Wallet>
-bool openGemShop(Wallet& wallet) {
-    if constexpr (requires { wallet.BuyGemBtn(); }) {
-        wallet.BuyGemBtn();
-        return true;
-    } else {
-        return false;
-    }
 }
 }  // namespace
 
@@ -58,7 +46,6 @@ void CustomizeMenu::sceneStart() {
     skinSelected = savedChoice(store, keys::skinSelected, skinListSprites.size());
     hairSelected = savedChoice(store, keys::hairSelected, hairListSprites.size());
     eyesSelected = savedChoice(store, keys::eyesSelected, eyesListSprite.size());
-    setShown(notEnoughGems, false);
     if (VIPpriceText) VIPpriceText->setText(std::to_string(VIPprice));
     startRoutine("LateStart", LateStart());
 }
@@ -113,10 +100,7 @@ void CustomizeMenu::BuyVIPColors() {
     if (VIPColorsFlag) return;
     const float gems = scoreManager->totalGemCountSG();
     if (gems < float(VIPprice)) {
-        if (!openGemShop(*scoreManager)) {
-            setShown(notEnoughGems, true);
-            invokeLater("hideNotEnoughGems", kNoteSeconds, [this] { setShown(notEnoughGems, false); });
-        }
+        scoreManager->BuyGemBtn();
         return;
     }
     scoreManager->totalGemCountSG(gems - float(VIPprice));
@@ -133,7 +117,6 @@ void CustomizeMenu::BuyVIPColors() {
 void CustomizeMenu::exitBtn() {
     setShown(customizeUI, false);
     cancelInvoke("hideNotEnoughGems");
-    setShown(notEnoughGems, false);
     ScreenKit::showMainScreen(*mainMenu, *missionManager);
 }
 
@@ -161,7 +144,6 @@ void CustomizeMenu::fields(Fields& f) {
     f("hairSelected", hairSelected);
     f("eyesSelected", eyesSelected);
     f("VIPColorsFlag", VIPColorsFlag);
-    f("notEnoughGems", notEnoughGems);
     f("VIPpriceText", VIPpriceText);
 }
 

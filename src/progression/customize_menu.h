@@ -46,8 +46,6 @@ public:
     UiText* VIPpriceText = nullptr;  // the price on the lock's control, from VIPprice
     // The mark on each choice control that shows what is chosen, in choice order.
     std::vector<SceneObject*> skinMarks, hairMarks, eyesMarks;
-    // Shown for a moment when the gems are short and no exchange shop can open instead.
-    SceneObject* notEnoughGems = nullptr;
 
     // ---- state
     std::vector<std::vector<SpriteId>> skinListSprites, hairListSprites;  // built at scene start
@@ -65,7 +63,8 @@ public:
     void changeSkin(int skinNumber);
     void changeHair(int hairNumber);
     void changeEyes(int eyesNumber);
-    // The control on the lock: unlocks the VIP colours for VIPprice gems.
+    // The control on the lock: unlocks the VIP colours for VIPprice gems; with too few it opens
+    // the exchange shop.
     void BuyVIPColors();
     void exitBtn();
 

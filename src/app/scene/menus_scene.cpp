@@ -1288,9 +1288,6 @@ private:
                              "CustomizeMenu.BuyVIPColors", [m] { m->BuyVIPColors(); }, kButton);
         customize_->VIPpriceText = pay->object().findChild("BuyVIPColorsBtnText")->get<UiText>();
         customize_->VIPcolors = &vip;
-        UiText* shortOfGems = bright("notEnoughGems", &panel, UiAnchor::Center, {vipX - 60, -150}, {420, 50},
-                                     "Not enough gems!", kBody, rgb(0xFF5A6E));
-        customize_->notEnoughGems = &shortOfGems->object();
 
         closeButton("customizeCloseBtn", panel, "CustomizeMenu.exitBtn", [m] { m->exitBtn(); });
         customize_->customizeUI = &customizeUI;
