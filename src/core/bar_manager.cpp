@@ -29,8 +29,14 @@ Routine BarManager::LateStart() {
     }
 }
 
-void BarManager::drain(float dt, float rate, bool& flag, bool startParticles, const char* arrowFlag) {
-    if (!(rate > 0)) return;
+void BarManager::setEffectRate(float& rate, float value, int64_t& beganFrame) {
+    if (!(rate > 0) && value > 0) beganFrame = scene().time().frameCount;
+    rate = value;
+}
+
+void BarManager::drain(float dt, float rate, int64_t beganFrame, bool& flag, bool startParticles,
+                       const char* arrowFlag) {
+    if (!(rate > 0) || beganFrame == scene().time().frameCount) return;
     if (startParticles && particles_ && !particles_->isPlaying()) particles_->play();
     flag = true;
     finalValue = std::clamp(finalValue - dt * rate, 0.0f, *full_);

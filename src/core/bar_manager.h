@@ -1,6 +1,7 @@
 #pragma once
 // What the health and energy bars share: a filled image that animates toward the value, the
 // whole-number text on it, the arrow indicator, and the idle behaviour outside a run.
+#include <cstdint>
 #include <string>
 
 #include "platform/scene.h"
@@ -36,8 +37,12 @@ public:
 protected:
     // Binds the bar to one of the character's values and its maximum, and starts the bar.
     void startBar(float& value, const float& full, Animator* arrow, ParticleEmitter* particles);
+    // A drain effect's rate set through its property. An effect that begins (its rate was 0)
+    // remembers the frame: that frame's time ran before the hit, so the effect drains from the
+    // next frame on, and an effect of d seconds drains for exactly d seconds.
+    void setEffectRate(float& rate, float value, int64_t& beganFrame);
     // One drain effect of `rate` per second: writes the character's value and raises the arrow.
-    void drain(float dt, float rate, bool& flag, bool startParticles, const char* arrowFlag);
+    void drain(float dt, float rate, int64_t beganFrame, bool& flag, bool startParticles, const char* arrowFlag);
     // Steps shared by both bars. idleStep returns true when the run is off and the frame is done.
     bool idleStep(float dt, const char* arrowFlag);
     void animate(float dt);

@@ -37,9 +37,9 @@ void HealthManager::onStart() {
 void HealthManager::update(float dt) {
     if (!playerController || idleStep(dt, "redHp")) return;
     if (!blocked(*playerController)) {
-        drain(dt, spikeEffectHp, spikeEffectHpFlag, true, "redHp");
-        drain(dt, rockEffectHp, rockEffectHpFlag, true, "redHp");
-        drain(dt, rottenEffectHp, rottenEffectHpFlag, false, "redHp");
+        drain(dt, spikeEffectHp, spikeEffectHpBegan_, spikeEffectHpFlag, true, "redHp");
+        drain(dt, rockEffectHp, rockEffectHpBegan_, rockEffectHpFlag, true, "redHp");
+        drain(dt, rottenEffectHp, rottenEffectHpBegan_, rottenEffectHpFlag, false, "redHp");
     }
     if (!(spikeEffectHp > 0) && !(rockEffectHp > 0) && !(rottenEffectHp > 0)) setArrowFlag("redHp", false);
     if (finalValue < playerController->playerFullHealth && charmHpReg > 0) {
@@ -114,8 +114,8 @@ void EnergyManager::onStart() {
 void EnergyManager::update(float dt) {
     if (!playerController || idleStep(dt, "redMp")) return;
     if (!blocked(*playerController)) {
-        drain(dt, rockEffectMp, rockEffectMpFlag, true, "redMp");
-        drain(dt, rottenEffectMp, rottenEffectMpFlag, false, "redMp");
+        drain(dt, rockEffectMp, rockEffectMpBegan_, rockEffectMpFlag, true, "redMp");
+        drain(dt, rottenEffectMp, rottenEffectMpBegan_, rottenEffectMpFlag, false, "redMp");
     }
     const bool noDrain = !(rockEffectMp > 0) && !(rottenEffectMp > 0);
     if (noDrain) setArrowFlag("redMp", false);

@@ -15,7 +15,8 @@ public:
     // The nearest whole number, halves to even; values beyond the 64-bit range are clamped and
     // anything not a number shows as 0.
     static int64_t roundHalfEven(double value);
-    // The shown form of a value: "37", "-4", "0".
+    // The shown form of a value: "37", "-4", "0", and every digit of a value past the 64-bit
+    // range ("340282346638528859811704183484516925440" for the largest float).
     static std::string shownText(double value);
 
     CounterText() = default;
@@ -32,7 +33,7 @@ public:
 
 private:
     UiText* text_ = nullptr;
-    int64_t shown_ = 0;
+    double shown_ = 0;
     bool valid_ = false;
 };
 

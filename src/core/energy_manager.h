@@ -14,13 +14,17 @@ public:
     Animator* energyArrowAnimator = nullptr;
     ParticleEmitter* exhaustingObject = nullptr;
 
+#define LM_EFFECT(name) \
+    float name##SG() const { return name; } \
+    void name##SG(float v) { setEffectRate(name, v, name##Began_); }
 #define LM_SG(name) \
     float name##SG() const { return name; } \
     void name##SG(float v) { name = v; }
     LM_SG(charmMpReg)
-    LM_SG(rockEffectMp)
-    LM_SG(rottenEffectMp)
+    LM_EFFECT(rockEffectMp)
+    LM_EFFECT(rottenEffectMp)
 #undef LM_SG
+#undef LM_EFFECT
 
     void onStart();
     void resetOnRun();
@@ -31,6 +35,10 @@ public:
     void update(float dt) override;
     const char* typeName() const override { return "EnergyManager"; }
     void fields(Fields& f) override;
+
+private:
+    int64_t rockEffectMpBegan_ = -1;
+    int64_t rottenEffectMpBegan_ = -1;
 };
 
 }  // namespace lm

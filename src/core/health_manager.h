@@ -14,14 +14,18 @@ public:
     float rockEffectHp = 0, spikeEffectHp = 0, rottenEffectHp = 0;
     bool rockEffectHpFlag = false, spikeEffectHpFlag = false, rottenEffectHpFlag = false;
 
+#define LM_EFFECT(name) \
+    float name##SG() const { return name; } \
+    void name##SG(float v) { setEffectRate(name, v, name##Began_); }
 #define LM_SG(name) \
     float name##SG() const { return name; } \
     void name##SG(float v) { name = v; }
     LM_SG(charmHpReg)
-    LM_SG(rockEffectHp)
-    LM_SG(spikeEffectHp)
-    LM_SG(rottenEffectHp)
+    LM_EFFECT(rockEffectHp)
+    LM_EFFECT(spikeEffectHp)
+    LM_EFFECT(rottenEffectHp)
 #undef LM_SG
+#undef LM_EFFECT
 
     void onStart();
     void resetOnRun();
@@ -35,6 +39,9 @@ public:
     void fields(Fields& f) override;
 
 private:
+    int64_t rockEffectHpBegan_ = -1;
+    int64_t spikeEffectHpBegan_ = -1;
+    int64_t rottenEffectHpBegan_ = -1;
     void paintLookWhite();
 };
 

@@ -23,11 +23,12 @@
 #include "screens/run_feedback.h"
 #include "screens/pause_menu.h"
 #include "screens/resume_menu.h"
+#include "screens/screen_kit.h"
 
 namespace lm {
 
 namespace {
-constexpr int kKeyJump = 99, kKeyDrop = 120, kKeyDash = 100, kKeyParachute = 102, kKeyEscape = 27, kKeyV = 118;
+constexpr int kKeyJump = 99, kKeyDrop = 120, kKeyDash = 100, kKeyParachute = 102;
 constexpr int kButtonJump = 0, kButtonDrop = 1, kButtonDash = 2, kButtonParachute = 3;
 constexpr float kGroundProbeRadius = 0.1f;
 
@@ -132,6 +133,8 @@ void PlayerController::sceneStart() {
     if (SceneObject* fb = s.find("RunFeedback")) runFeedback_ = fb->get<RunFeedback>();
     lookRenderers_.clear();
     playerAnimator->object().getAllInChildren(lookRenderers_);
+    characterRenderers_.clear();
+    object().getAllInChildren(characterRenderers_);
     ghostLook_ = playerAnimator->object().get<SpriteRenderer>();
     tintRenderers_.clear();
     for (SpriteRenderer* r : lookRenderers_) {
@@ -201,7 +204,7 @@ void PlayerController::update(float dt) {
             ghostFlight();
         else
             runningStep(dt);
-        if (scene().input().getKeyDown(kKeyEscape) || scene().input().getKeyDown(kKeyV)) {
+        if (ScreenKit::takeBackPress(scene().input(), this)) {
             audioManager->playBtnClick();
             pauseRun();
         }
@@ -400,6 +403,8 @@ Routine PlayerController::activeImmuneFloorCo() {
     co_await waitSeconds(immuneTimeSec);
     endImmunePeriod();
     setLookColor(Color::white());
+    // The end of a ghost faded the shield bubble and the staff too; they come back with the look.
+    for (SpriteRenderer* r : characterRenderers_) r->color = Color::white();
     if (nomanaPS) nomanaPS->startColor = nomanaColorOrg;
     if (innerNomanaPS) innerNomanaPS->startColor = nomanaInnerColorOrg;
 }

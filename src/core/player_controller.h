@@ -297,6 +297,9 @@ private:
     RunFeedback* runFeedback_ = nullptr;  // the flash and knock of a hit, the beat of a death
     void hitFeedback(bool energy);
     std::vector<SpriteRenderer*> lookRenderers_;
+    // Every sprite renderer on the character's object and below it: the look, the shield
+    // bubble and whatever else it carries.
+    std::vector<SpriteRenderer*> characterRenderers_;
     // The ghost look (the renderer on the animator's own object) and the parts a rotten tint
     // colours (all but the clothing objects "hat" and "mask").
     SpriteRenderer* ghostLook_ = nullptr;

@@ -337,6 +337,8 @@ Routine PlayerController::activeGhostCo(float t) {
     shopRunManager->ghostFlag = false;
     // The burst, the sound and the immune period of the end of a dash follow.
     beginImmunePeriod();
+    // Everything the character carries fades with it, the shield bubble and the staff too.
+    for (SpriteRenderer* r : characterRenderers_) r->color = Color::transparent(0.5f);
 }
 
 void PlayerController::playerTrans() {

@@ -100,7 +100,11 @@ void Input::beginFrame() {
         switch (e.kind) {
             case Event::Key: {
                 int slot = keySlot(e.code);
-                if (slot >= 0) apply(keys_[slot], e.down);
+                if (slot >= 0) {
+                    KeyState& k = keys_[slot];
+                    if (e.down && !k.down) k.owner = nullptr;  // a new press belongs to nobody yet
+                    apply(k, e.down);
+                }
                 break;
             }
             case Event::Button:
@@ -123,6 +127,20 @@ void Input::beginFrame() {
 
 bool Input::getKeyDown(int32_t k) const { int s = keySlot(k); return s >= 0 && keys_[s].wentDown; }
 bool Input::getKeyUp(int32_t k) const { int s = keySlot(k); return s >= 0 && keys_[s].wentUp; }
+
+bool Input::claimKeyPress(int32_t k, const void* owner) {
+    const int s = keySlot(k);
+    if (s < 0) return false;
+    KeyState& key = keys_[size_t(s)];
+    if (key.owner && key.owner != owner) return false;
+    key.owner = owner;
+    return true;
+}
+
+const void* Input::keyPressOwner(int32_t k) const {
+    const int s = keySlot(k);
+    return s < 0 ? nullptr : keys_[size_t(s)].owner;
+}
 bool Input::getKey(int32_t k) const { int s = keySlot(k); return s >= 0 && keys_[s].down; }
 
 bool Input::getButtonDown(std::string_view name) const {

@@ -35,6 +35,12 @@ public:
     bool getKeyDown(int32_t keyCode) const;
     bool getKeyUp(int32_t keyCode) const;
     bool getKey(int32_t keyCode) const;
+    // A screen that acts on a key's press claims it, so that no other screen acts on the same
+    // press or on its release. The claim lasts until the key next goes down. claimKeyPress
+    // returns false (and changes nothing) when someone else already holds the press.
+    bool claimKeyPress(int32_t keyCode, const void* owner);
+    // Who acted on the key's current (or just released) press; nullptr for nobody.
+    const void* keyPressOwner(int32_t keyCode) const;
     bool getButtonDown(VirtualButton b) const { return buttons_[size_t(b)].wentDown; }
     bool getButtonUp(VirtualButton b) const { return buttons_[size_t(b)].wentUp; }
     bool getButton(VirtualButton b) const { return buttons_[size_t(b)].down; }
@@ -51,6 +57,9 @@ private:
     struct State {
         bool down = false, wentDown = false, wentUp = false;
     };
+    struct KeyState : State {
+        const void* owner = nullptr;
+    };
     struct Event {
         enum Kind : uint8_t { Key, Button, ReleaseHolder, ReleaseAll } kind;
         int32_t code;
@@ -66,7 +75,7 @@ private:
     void applyButton(VirtualButton b, int64_t holder, bool down);
 
     static constexpr int kKeySlots = 1024;
-    std::array<State, kKeySlots> keys_{};
+    std::array<KeyState, kKeySlots> keys_{};
     std::array<ButtonState, kVirtualButtonCount> buttons_{};
     std::vector<Event> queue_;
 };

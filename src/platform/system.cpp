@@ -16,4 +16,10 @@ void DesktopSystem::openLink(const std::string& url) {
         std::fprintf(stderr, "lollimere: could not open %s: %s\n", url.c_str(), SDL_GetError());
 }
 
+bool DesktopSystem::copyToClipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    std::fprintf(stderr, "lollimere: could not copy to the clipboard: %s\n", SDL_GetError());
+    return false;
+}
+
 }  // namespace lm

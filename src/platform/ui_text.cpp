@@ -312,7 +312,31 @@ SDL_Texture* FontCache::glyphOutline(SDL_Renderer* renderer, int pixelSize, floa
 void UiText::setText(std::string_view text) {
     if (text == text_) return;
     text_.assign(text);
-    dirty_ = true;
+    dirty_ = fitDirty_ = true;
+}
+
+int UiText::fittedSize(UiDrawContext& ctx, int pixelSize, int widthPixels, float outlinePixels) {
+    if (!fitDirty_ && pixelSize == fitAsked_ && widthPixels == fitRoom_) return fitSize_;
+    fitDirty_ = false;
+    fitAsked_ = pixelSize;
+    fitRoom_ = widthPixels;
+    fitSize_ = pixelSize;
+    if (text_.empty() || !ctx.fonts) return fitSize_;
+    const int room = widthPixels - 2 * (outlinePixels > 0 ? FontCache::outlinePad(outlinePixels) : 0);
+    // Text widths grow about in step with the size: guess from the overshoot, then step down
+    // until it fits.
+    while (fitSize_ > 1) {
+        int width = 0;
+        GlyphRun run;
+        if (layOut(*ctx.fonts, ctx.renderer, fitSize_, text_, run)) {
+            width = run.width;
+        } else if (TTF_Font* f = ctx.fonts->font(fitSize_); !f || TTF_SizeUTF8(f, text_.c_str(), &width, nullptr) != 0) {
+            break;
+        }
+        if (width <= room) break;
+        fitSize_ = std::max(1, std::min(fitSize_ - 1, int(float(fitSize_) * float(std::max(room, 1)) / float(width))));
+    }
+    return fitSize_;
 }
 
 void UiText::dropTexture(bool destroy) {
@@ -361,9 +385,10 @@ void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float ou
 
 void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     if (!ctx.renderer) return;
-    const int px = pixelsFor(fontSize, ctx.scale);
-    const int wrapPx = wrap && box.w > 0 ? pixelsFor(box.w, ctx.scale) : 0;
     const float outlinePx = outline && outlineWidth > 0 ? outlineWidth * ctx.scale : 0;
+    int px = pixelsFor(fontSize, ctx.scale);
+    if (shrinkToFit && box.w > 0) px = fittedSize(ctx, px, pixelsFor(box.w, ctx.scale), outlinePx);
+    const int wrapPx = wrap && !shrinkToFit && box.w > 0 ? pixelsFor(box.w, ctx.scale) : 0;
     if (dirty_ || px != madeSize_ || wrapPx != madeWrap_ || ctx.renderer != madeFor_ || int(align) % 3 != madeAlign_ ||
         outlinePx != madeOutline_ || cachedGlyphs != madeGlyphs_)
         rebuild(ctx, px, wrapPx, outlinePx);

@@ -109,6 +109,9 @@ public:
     // A single line of printable ASCII is drawn from the font cache's glyphs; off, the text is
     // always made into one texture of the whole string (the two give the same pixels).
     bool cachedGlyphs = true;
+    // One line that never wraps: a text too wide for its box at fontSize is drawn at the largest
+    // size that fits (counters, whatever their number of digits).
+    bool shrinkToFit = false;
 
     const std::string& text() const { return text_; }
     // Nothing is made again when the text is the same.
@@ -132,6 +135,9 @@ public:
 
 private:
     void rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float outlinePixels);
+    // The pixel size at which a shrinkToFit text fits `widthPixels`; worked out again only when
+    // the text, the size asked for or the room changes.
+    int fittedSize(UiDrawContext& ctx, int pixelSize, int widthPixels, float outlinePixels);
     // Lays the text out from glyphs if it can be drawn from them at that wrap width.
     bool layOutGlyphs(UiDrawContext& ctx, int pixelSize, int wrapPixels);
     void drawGlyphs(UiDrawContext& ctx, float x, float y, Color c);
@@ -145,6 +151,8 @@ private:
     int outlinePad_ = 0;
     SDL_Renderer* madeFor_ = nullptr;
     int madeSize_ = 0, madeWrap_ = -1, madeAlign_ = -1;
+    int fitAsked_ = -1, fitRoom_ = -1, fitSize_ = 0;
+    bool fitDirty_ = true;
     bool madeGlyphs_ = true;
     float madeOutline_ = -1;
     int texW_ = 0, texH_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The frame-rate readout: it smooths the unscaled frame time with an exponential average and
-// shows 1 / deltaTime as a whole number whenever the interface is drawn. It runs only while its
-// object is shown (the title screen's frame-rate button toggles it).
+// shows 1 / deltaTime as a whole number whenever the interface is drawn. It sits on an object
+// that stays shown, so the average is kept every frame while the title screen's frame-rate button
+// has the number hidden.
 #include "platform/scene.h"
 
 namespace lm {

@@ -9,7 +9,7 @@ void GalleryMenu::sceneStart() {
 }
 
 void GalleryMenu::update(float) {
-    if (ScreenKit::backKeyCloses(galleryUI, scene(), *audioManager)) exitMenu();
+    if (ScreenKit::backKeyCloses(*this, galleryUI, *audioManager)) exitMenu();
 }
 
 void GalleryMenu::exitMenu() {

@@ -1,10 +1,13 @@
 #include "screens/main_menu.h"
 
+#include <algorithm>
+
 #include "core/game_manager.h"
 #include "core/saved_keys.h"
 #include "course/world_manager.h"
 #include "platform/prefs_store.h"
 #include "platform/system.h"
+#include "platform/ui_text.h"
 #include "platform/ui_widgets.h"
 #include "progression/customize_menu.h"
 #include "progression/mission_manager.h"
@@ -42,6 +45,12 @@ void MainMenu::sceneStart() {
     worldSelectedSG = WorldManager::savedWorld(store);
     for (auto* w : worldsObjs) w->hide();
     firstTimeAppOpen = store ? saved::getFlag(*store, keys::firstTimeAppOpen, true) : true;
+    if (linkCopiedUI) {
+        linkCopiedPill_ = linkCopiedUI->get<UiImage>();
+        linkCopiedText_ = linkCopiedUI->getInChildren<UiText>();
+        if (linkCopiedPill_) pillAlpha_ = linkCopiedPill_->color.a;
+        if (linkCopiedText_) textAlpha_ = linkCopiedText_->color.a;
+    }
     startRoutine("LateStart", LateStart());
 }
 
@@ -53,6 +62,7 @@ Routine MainMenu::LateStart() {
 }
 
 void MainMenu::update(float) {
+    fadeLinkCopied(scene().time().unscaledDeltaTime);
     const int last = int(worldsObjs.size()) - 1;
     if (upBtn) setShown(&upBtn->object(), worldSelectedSG != 0);
     if (downBtn) setShown(&downBtn->object(), worldSelectedSG != last);
@@ -127,12 +137,42 @@ void MainMenu::exitBtn() {
 
 void MainMenu::shareApp() {
     System* system = scene().service<System>();
-    if (!system || !system->onDevice()) return;
-    system->share("Lollimere", shareAppLink, "Share Lollimere via");
+    if (!system) return;
+    if (system->isPhone()) {
+        if (system->onDevice()) system->share("Lollimere", shareAppLink, "Share Lollimere via");
+        return;
+    }
+    if (system->copyToClipboard(shareAppLink)) showLinkCopied();
 }
 
 void MainMenu::rateApp() {
-    if (System* system = scene().service<System>()) system->openLink(rateAppLink);
+    System* system = scene().service<System>();
+    if (system) system->openLink(system->isPhone() ? rateAppLink : shareAppLink);
+}
+
+void MainMenu::showLinkCopied() {
+    if (!linkCopiedUI) return;
+    linkCopiedLeft = linkCopiedSec;
+    setLinkCopiedAlpha(1);
+    setShown(linkCopiedUI, true);
+}
+
+// The note stands for two thirds of its time, then fades out.
+void MainMenu::fadeLinkCopied(float unscaledDt) {
+    if (!(linkCopiedLeft > 0)) return;
+    linkCopiedLeft -= unscaledDt;
+    if (linkCopiedLeft <= 0) {
+        linkCopiedLeft = 0;
+        setShown(linkCopiedUI, false);
+        return;
+    }
+    const float fade = linkCopiedSec / 3;
+    setLinkCopiedAlpha(fade > 0 ? std::min(1.0f, linkCopiedLeft / fade) : 1.0f);
+}
+
+void MainMenu::setLinkCopiedAlpha(float a) {
+    if (linkCopiedPill_) linkCopiedPill_->color.a = pillAlpha_ * a;
+    if (linkCopiedText_) linkCopiedText_->color.a = textAlpha_ * a;
 }
 
 void MainMenu::showFps() {
@@ -150,6 +190,9 @@ void MainMenu::fields(Fields& f) {
     f("tutorialAll", tutorialAll);
     f("rateAppLink", rateAppLink, Data);
     f("shareAppLink", shareAppLink, Data);
+    f("linkCopiedUI", linkCopiedUI);
+    f("linkCopiedSec", linkCopiedSec, Data);
+    f("linkCopiedLeft", linkCopiedLeft);
     f("worldSelectedSG", worldSelectedSG);
     f("firstTimeAppOpen", firstTimeAppOpen);
 }

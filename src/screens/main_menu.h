@@ -1,9 +1,10 @@
 #pragma once
 // The title screen shown between runs: the run button, the world selector (one picture per
 // world, stepped with the up and down arrows), the doors to the shop, the customisation screen,
-// the gallery, the make-candy screen and the exit question, sharing and rating the game, and the
-// frame-rate readout. It hides the loading cover shortly after launch and answers the back key
-// with the exit question.
+// the gallery, the make-candy screen and the exit question, sharing and rating the game (a
+// phone's share sheet and store app; on the desktop the store's web page, and the link copied
+// with a short note), and the frame-rate readout. It hides the loading cover shortly after launch
+// and answers the back key with the exit question.
 //
 // The tutorial door comes with the tutorial: until the scene has one, a first launch simply
 // stays on the title screen.
@@ -23,6 +24,8 @@ class MakeCandyMenu;
 class MissionManager;
 class ShopMenu;
 class UiButton;
+class UiImage;
+class UiText;
 class WorldManager;
 
 class MainMenu : public Component {
@@ -38,13 +41,19 @@ public:
     UiButton* downBtn = nullptr;
     SceneObject* fpsText = nullptr;
     SceneObject* tutorialAll = nullptr;
-    // Configuration: the store app's page opened by the rate button, and the web page shared.
+    // Configuration: the store app's page opened by the rate button on a phone, and the store's
+    // web page, shared from a phone and opened or copied on the desktop.
     std::string rateAppLink;
     std::string shareAppLink;
+    // The short note that the link was copied, and how long it shows (it fades out over the last
+    // third).
+    SceneObject* linkCopiedUI = nullptr;
+    float linkCopiedSec = 1.8f;
 
     // ---- state
     int worldSelectedSG = 0;
     bool firstTimeAppOpen = true;
+    float linkCopiedLeft = 0;  // seconds the note has left to show
 
     // ---- collaborators
     GameManager* gameManager = nullptr;
@@ -86,6 +95,13 @@ private:
     void showPicture(int index, bool shown);
     // Applies the picture's world when it is unlocked and not the world in play.
     void chooseWorld(int index);
+    void showLinkCopied();
+    void fadeLinkCopied(float unscaledDt);
+    void setLinkCopiedAlpha(float a);
+
+    UiImage* linkCopiedPill_ = nullptr;
+    UiText* linkCopiedText_ = nullptr;
+    float pillAlpha_ = 1, textAlpha_ = 1;
 };
 
 }  // namespace lm

@@ -9,7 +9,7 @@ void MakeCandyMenu::sceneStart() {
 }
 
 void MakeCandyMenu::update(float) {
-    if (ScreenKit::backKeyCloses(makeCandyUI, scene(), *audioManager)) exitMenu();
+    if (ScreenKit::backKeyCloses(*this, makeCandyUI, *audioManager)) exitMenu();
 }
 
 void MakeCandyMenu::exitMenu() {

@@ -20,7 +20,7 @@ void PauseMenu::sceneStart() {
 }
 
 void PauseMenu::update(float) {
-    if (pauseUI && pauseUI->active() && ScreenKit::backWentDown(scene().input())) {
+    if (pauseUI && pauseUI->active() && ScreenKit::takeBackPress(scene().input(), this)) {
         audioManager->playBtnClick();
         resumeGame();
     }

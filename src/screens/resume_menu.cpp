@@ -30,7 +30,7 @@ bool ResumeMenu::mayGoBack() const { return counterNumberCode < counterNumber - 
 
 void ResumeMenu::update(float) {
     const bool shown = resumeUI && resumeUI->active();
-    if (shown && mayGoBack() && ScreenKit::backWentDown(scene().input())) {
+    if (shown && mayGoBack() && ScreenKit::takeBackPress(scene().input(), this)) {
         audioManager->playBtnClick();
         backToPause();
         return;

@@ -18,8 +18,15 @@ void ScreenKit::showMainScreen(MainMenu& mainMenu, MissionManager& missions) {
     setShown(missions.missionUI, true);
 }
 
-bool ScreenKit::backKeyCloses(const SceneObject* screen, Scene& s, AudioManager& audio) {
-    if (!screen || !screen->active() || !backWentDown(s.input())) return false;
+bool ScreenKit::takeBackPress(Input& in, const void* owner) {
+    bool taken = false;
+    for (int key : {kEscape, kV})
+        if (in.getKeyDown(key) && in.claimKeyPress(key, owner)) taken = true;
+    return taken;
+}
+
+bool ScreenKit::backKeyCloses(Component& owner, const SceneObject* screen, AudioManager& audio) {
+    if (!screen || !screen->active() || !takeBackPress(owner.scene().input(), &owner)) return false;
     audio.playBtnClick();
     return true;
 }

@@ -18,10 +18,20 @@ struct ScreenKit {
     static constexpr int kV = 118;
     static bool backWentDown(const Input& in) { return in.getKeyDown(kEscape) || in.getKeyDown(kV); }
     static bool backWentUp(const Input& in) { return in.getKeyUp(kEscape) || in.getKeyUp(kV); }
+    // A back key went down this frame and `owner` is the first to act on it: the press is now
+    // the owner's, so no other screen answers it, neither as it goes down nor as it is let go.
+    static bool takeBackPress(Input& in, const void* owner);
+    // A back key went up this frame and its press was taken by `owner`.
+    static bool backReleasedFor(const Input& in, const void* owner) {
+        return (in.getKeyUp(kEscape) && in.keyPressOwner(kEscape) == owner) ||
+               (in.getKeyUp(kV) && in.keyPressOwner(kV) == owner);
+    }
 
     // While the screen is up, the back key going down plays the button click and its release
     // calls `exit` 0.1 s later as the owner's deferred call `name`, provided the screen is still
-    // up then (a button pressed in between has already taken the player elsewhere).
+    // up then (a button pressed in between has already taken the player elsewhere). Only the
+    // release of a press this screen took counts: a press that closed another screen (or went
+    // down before this screen came up) ends without effect here.
     template <class Exit>
     static void backKeyExitsLater(Component& owner, const SceneObject* screen, AudioManager& audio,
                                   std::string_view name, Exit exit);
@@ -36,18 +46,18 @@ struct ScreenKit {
                                             MissionManager*& missions);
     // Shows the main screen and the mission panel again.
     static void showMainScreen(MainMenu& mainMenu, MissionManager& missions);
-    // While the screen is up, the back key going down plays the click; true when it did (the
-    // screen then closes at once).
-    static bool backKeyCloses(const SceneObject* screen, Scene& s, AudioManager& audio);
+    // While the screen is up, the back key going down plays the click and is taken by `owner`;
+    // true when it did (the screen then closes at once).
+    static bool backKeyCloses(Component& owner, const SceneObject* screen, AudioManager& audio);
 };
 
 template <class Exit>
 void ScreenKit::backKeyExitsLater(Component& owner, const SceneObject* screen, AudioManager& audio,
                                   std::string_view name, Exit exit) {
     if (!screen || !screen->active()) return;
-    const Input& in = owner.scene().input();
-    if (backWentDown(in)) audio.playBtnClick();
-    if (backWentUp(in))
+    Input& in = owner.scene().input();
+    if (takeBackPress(in, &owner)) audio.playBtnClick();
+    if (backReleasedFor(in, &owner))
         owner.invokeLater(name, 0.1, [screen, exit] {
             if (screen->active()) exit();
         });

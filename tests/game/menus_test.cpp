@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,6 +45,10 @@ TEST(CounterText, RoundsToTheNearestWithExactHalvesToEven) {
     EXPECT_EQ(CounterText::shownText(2.5), "2");
     EXPECT_EQ(CounterText::shownText(3.5f), "4");
     EXPECT_EQ(CounterText::shownText(-0.4), "0") << "no negative zero";
+    EXPECT_EQ(CounterText::shownText(9007199254740993.0), "9007199254740992");
+    EXPECT_EQ(CounterText::shownText(-1e19), "-10000000000000000000");
+    EXPECT_EQ(CounterText::shownText(std::numeric_limits<float>::max()), "340282346638528859811704183484516925440");
+    EXPECT_EQ(CounterText::shownText(std::nan("")), "0");
 }
 
 class Menus : public ScreensTest {
@@ -67,6 +72,10 @@ TEST_F(Menus, CounterPanelShowsTheBalancesRoundedHalvesToEven) {
         {"ScoreManager.totalGemCountSG", "12", "12", &ScoreManager::totalGemText},
         {"ScoreManager.totalTaffyCountSG", "0.5", "0", &ScoreManager::totalTaffyText},
         {"ScoreManager.totalTaffyCountSG", "1234567", "1234567", &ScoreManager::totalTaffyText},
+        // Past the 64-bit range every digit is still the balance's own.
+        {"ScoreManager.totalCoinCountSG", "1e20", "100000002004087734272", &ScoreManager::totalCoinText},
+        {"ScoreManager.totalGemCountSG", "340282346638528859811704183484516925440",
+         "340282346638528859811704183484516925440", &ScoreManager::totalGemText},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(game.set(c.field, c.value));
@@ -219,18 +228,28 @@ TEST_F(Menus, SideScreensHideTheMainScreenAndCloseByButtonOrAtOnceByBackKey) {
         EXPECT_TRUE(up("mainUI"));
         EXPECT_TRUE(up("missionUI"));
 
-        click(c.open);
-        soundsSinceLastLook();
-        game.keyDown("Escape");
-        game.frames(1);
-        EXPECT_FALSE(up(c.screen)) << "the back key closes " << c.screen << " as it goes down";
-        EXPECT_TRUE(up("mainUI"));
-        EXPECT_TRUE(contains(soundsSinceLastLook(), "btnSound"));
-        game.keyUp("Escape");
-        // Its release is the title screen's: the exit question follows 0.1 s later.
-        game.seconds(0.15);
-        EXPECT_TRUE(up("exitUI"));
-        click("ExitMenu.noBtn");
+        for (const char* key : {"Escape", "V"}) {
+            click(c.open);
+            soundsSinceLastLook();
+            game.keyDown(key);
+            game.frames(1);
+            EXPECT_FALSE(up(c.screen)) << "the back key closes " << c.screen << " as it goes down";
+            EXPECT_TRUE(up("mainUI"));
+            const auto sounds = soundsSinceLastLook();
+            EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "btnSound"), 1)
+                << "one click: the title screen does not answer the same press";
+            game.seconds(0.1);
+            game.keyUp(key);
+            // The press was the side screen's: its release leaves the title screen as it is.
+            game.seconds(0.5);
+            EXPECT_FALSE(up("exitUI")) << c.screen << " " << key;
+            EXPECT_TRUE(up("mainUI"));
+            // The next press is the title screen's own.
+            game.tap(key);
+            game.seconds(0.15);
+            EXPECT_TRUE(up("exitUI")) << key;
+            click("ExitMenu.noBtn");
+        }
     }
 }
 
@@ -256,43 +275,78 @@ TEST_F(Menus, GalleryGetButtonsGoOneByOneAndMakeCandyOffersNothingYet) {
     EXPECT_EQ(game.dumpJson()["objects"]["MakeCandyMenu"], before["MakeCandyMenu"]);
 }
 
-TEST_F(Menus, RateOpensTheStoreLinkAndShareWorksOnlyOnADevice) {
+// The desktop has no store app and no share sheet: rate opens the store's web page, share puts
+// that link on the clipboard and says so for a moment.
+TEST_F(Menus, OnTheDesktopRateOpensTheWebPageAndShareCopiesItsLink) {
     launch();
+    ASSERT_FALSE(system().isPhone());
     click("MainMenu.rateApp");
     ASSERT_EQ(system().links.size(), 1u);
-    EXPECT_EQ(system().links[0], title().rateAppLink);
-    EXPECT_EQ(title().rateAppLink.rfind("market://details?id=", 0), 0u);
+    EXPECT_EQ(system().links[0], title().shareAppLink);
+    EXPECT_EQ(title().shareAppLink.rfind("https://", 0), 0u);
+
+    EXPECT_FALSE(up("linkCopiedUI"));
     click("MainMenu.shareApp");
-    ASSERT_EQ(system().shares.size(), 1u);
-    EXPECT_EQ(system().shares[0], "Lollimere|" + title().shareAppLink);
+    ASSERT_EQ(system().copied.size(), 1u);
+    EXPECT_EQ(system().copied[0], title().shareAppLink);
+    EXPECT_TRUE(system().shares.empty());
+    EXPECT_TRUE(up("linkCopiedUI"));
+    EXPECT_EQ(text("linkCopiedText"), "Link copied");
+    auto alpha = [&] { return game.object("linkCopiedText").get<UiText>()->color.a; };
+    const float full = alpha();
+    game.seconds(title().linkCopiedSec * 0.6);
+    EXPECT_FLOAT_EQ(alpha(), full) << "it stands a while";
+    game.seconds(title().linkCopiedSec * 0.2);
+    EXPECT_LT(alpha(), full) << "then fades";
+    EXPECT_GT(alpha(), 0);
+    // A second share starts the note over.
+    click("MainMenu.shareApp");
+    EXPECT_FLOAT_EQ(alpha(), full);
+    game.seconds(title().linkCopiedSec * 0.9);
+    EXPECT_TRUE(up("linkCopiedUI"));
+    game.seconds(title().linkCopiedSec * 0.2);
+    EXPECT_FALSE(up("linkCopiedUI"));
+    EXPECT_EQ(system().copied.size(), 2u);
 }
 
-class MenusOffDevice : public ScreensTest {
-protected:
-    MenusOffDevice() : ScreensTest(devEnvironment()) {}
-    static HarnessOptions devEnvironment() {
-        HarnessOptions o;
-        o.devEnvironment = true;
-        return o;
+// A phone keeps its own roads: the store app's link and the share sheet, and no note.
+TEST_F(Menus, OnAPhoneRateOpensTheStoreAppAndShareOpensTheShareSheet) {
+    struct Case {
+        bool dev;
+        size_t shares;
+    };
+    System* desktop = game.scene().service<System>();
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        launch();
+        RecordingSystem phone(c.dev, true);
+        game.scene().provide<System>(&phone);
+        click("MainMenu.rateApp");
+        ASSERT_EQ(phone.links.size(), 1u);
+        EXPECT_EQ(phone.links[0], title().rateAppLink);
+        EXPECT_EQ(title().rateAppLink.rfind("market://details?id=", 0), 0u);
+        click("MainMenu.shareApp");
+        ASSERT_EQ(phone.shares.size(), c.shares) << "the development environment has no share sheet";
+        if (c.shares) {
+            EXPECT_EQ(phone.shares[0], "Lollimere|" + title().shareAppLink);
+        }
+        EXPECT_TRUE(phone.copied.empty());
+        EXPECT_FALSE(up("linkCopiedUI"));
+        game.scene().provide<System>(desktop);
     }
-};
-
-TEST_F(MenusOffDevice, ShareDoesNothing) {
-    launch();
-    click("MainMenu.shareApp");
-    EXPECT_TRUE(static_cast<RecordingSystem*>(game.scene().service<System>())->shares.empty());
 }
 
 TEST_F(Menus, FrameRateReadoutTogglesAndSmoothsTheUnscaledFrameTime) {
-    launch();
-    EXPECT_FALSE(up("FPSDisplay"));
-    click("MainMenu.showFps");
-    EXPECT_TRUE(up("FPSDisplay"));
     auto& fps = game.find<FPSDisplay>("FPSDisplay");
     game.frames(1);
     EXPECT_NEAR(fps.deltaTime, 0.1f / 60.0f, 1e-6) << "one step of the exponential average from 0";
+    launch();
+    EXPECT_FALSE(up("fpsPanel"));
+    // The average is kept while the number is hidden, so it is right the moment it shows.
     game.seconds(2);
     EXPECT_NEAR(fps.deltaTime, 1.0f / 60.0f, 1e-5);
+    click("MainMenu.showFps");
+    EXPECT_TRUE(up("fpsPanel"));
+    game.frames(1);
     EXPECT_EQ(fps.fpsText->text(), "60 FPS");
     // It keeps counting on real time while the game time stands still.
     startRun();
@@ -302,7 +356,7 @@ TEST_F(Menus, FrameRateReadoutTogglesAndSmoothsTheUnscaledFrameTime) {
     click("PauseMenu.tomenuGame");
     click("DeathMenu.exitGame");
     click("MainMenu.showFps");
-    EXPECT_FALSE(up("FPSDisplay"));
+    EXPECT_FALSE(up("fpsPanel"));
 }
 
 TEST_F(Menus, SoundAndMusicTogglesOnBothScreensShareTheirIconsAndAreSaved) {
@@ -336,7 +390,7 @@ TEST_F(Menus, SoundAndMusicTogglesOnBothScreensShareTheirIconsAndAreSaved) {
 TEST_F(Menus, EveryScreenFindsItsArt) {
     std::vector<const SceneObject*> stack;
     for (const char* root : {"mainUI", "scoreUI", "ShopRunUI", "pauseUI", "resumeUI", "revivalUI", "deathUI",
-                             "galleryUI", "makeCandyUI", "customizeUI", "exitUI", "FPSDisplay", "loadingUI"})
+                             "galleryUI", "makeCandyUI", "customizeUI", "exitUI", "fpsPanel", "loadingUI"})
         for (const SceneObject* child : game.object(root).children()) stack.push_back(child);
     int images = 0;
     while (!stack.empty()) {

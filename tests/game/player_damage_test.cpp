@@ -1,6 +1,7 @@
 // Hazards touching the character, the shield's check, the death floor, the flashes, cupcakes,
 // death with the road to the revival offer, revival, and the reset between runs, on the real
 // scene: hazards are objects with the hazards' tags and controllers placed in the character's way.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,37 @@ TEST_F(PlayerDamage, ASecondHealthRockReplacesTheEffectAndRestartsItsTime) {
     EXPECT_FLOAT_EQ(health().rockEffectHpSG(), 6) << "the first hit's end no longer counts";
     game.seconds(0.6);
     EXPECT_FLOAT_EQ(health().rockEffectHpSG(), 0);
+}
+
+// The hit lands during a frame's physics, after that frame's time has passed: the drain runs from
+// the next frame on and stops when the effect's time is up, 60 frames for one second.
+TEST_F(PlayerDamage, AnEffectOfOneSecondDrainsItsRateOnceNotAFrameMore) {
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        float health, energy;
+    };
+    const Case cases[] = {
+        {"health rock", [&] { rock("rock hp test", 1, 0, 0, 5, 1); }, 95, 100},
+        {"energy rock", [&] { rock("rock mp test", 2, 0, 0, 5, 1); }, 100, 95},
+        {"spike", [&] { spike(1, 0, 5, 1); }, 95, 100},
+        {"rotten candy", [&] { rotten(0, 0, 5, 1); }, 95, 95},
+    };
+    for (const Case& c : cases) {
+        player().resetHealthEnergy();
+        c.place();
+        auto draining = [&] {
+            return health().rockEffectHpSG() + health().spikeEffectHpSG() + health().rottenEffectHpSG() +
+                       energy().rockEffectMpSG() + energy().rottenEffectMpSG() >
+                   0;
+        };
+        for (int i = 0; i < 10 && !draining(); ++i) game.frames(1);
+        ASSERT_TRUE(draining()) << c.name;
+        for (int i = 0; i < 200 && draining(); ++i) game.frames(1);
+        EXPECT_NEAR(player().currentHealth, c.health, 0.01f) << c.name;
+        EXPECT_NEAR(player().currentEnergy, c.energy, 0.01f) << c.name;
+        game.seconds(1.5);  // the flashes and the character's look settle before the next case
+    }
 }
 
 TEST_F(PlayerDamage, RottenCandyTintsTheCharacterButNotItsClothesAndDrainsBothBars) {

@@ -1,5 +1,6 @@
 // The six powerups on the character, their blinking before the end, ghost flight, the sweet-candy
 // sweep over what is placed ahead, and the countdown widgets, on the real scene.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -237,6 +238,25 @@ TEST_F(Powerups, GhostFliesFreelyWithinItsBoundsThenTurnsImmune) {
     EXPECT_TRUE(p.dashBtn->interactable());
     EXPECT_TRUE(p.parachuteBtn->interactable());
     EXPECT_FLOAT_EQ(body().gravityScale(), p.orGravary);
+}
+
+// The whole character fades at the ghost's end, what it carries too, and comes back whole when
+// the immune period is over.
+TEST_F(Powerups, GhostEndFadesEverythingTheCharacterCarries) {
+    PlayerController& p = player();
+    p.activeShield(20);
+    p.activeSweetcandy(20);
+    p.activeGhost(1);
+    game.seconds(1.05);
+    ASSERT_FALSE(p.ghostFlag);
+    ASSERT_TRUE(p.playerTransFlag);
+    std::vector<SpriteRenderer*> parts;
+    p.object().getAllInChildren(parts);
+    ASSERT_TRUE(std::find(parts.begin(), parts.end(), &shieldLook()) != parts.end());
+    for (SpriteRenderer* s : parts) EXPECT_FLOAT_EQ(s->color.a, 0.5f) << s->object().name();
+    game.seconds(p.immuneTimeSec);
+    ASSERT_FALSE(p.playerTransFlag);
+    for (SpriteRenderer* s : parts) EXPECT_EQ(s->color, Color::white()) << s->object().name();
 }
 
 TEST_F(Powerups, GhostLooksBringTheirOwnGifts) {

@@ -900,6 +900,51 @@ TEST_F(UiTest, TextsDrawAlignedInTheirBoxWithOutline) {
     EXPECT_GT(green, 0) << "the outline shows in its colour";
 }
 
+// A counter on its pill, as the counter panel lays it out: whatever its number of digits, it stays
+// one line inside its box, and a number that fits keeps its full size.
+TEST_F(UiTest, AShrinkToFitTextStaysOneLineInsideItsBoxAtAnyLength) {
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    // 210x70 reference pixels: 140x46.7 window pixels centred at (640, 360).
+    SceneObject& o = widget("counter", nullptr, UiAnchor::Center, {0, 0}, {210, 70});
+    auto* text = o.add<UiText>();
+    text->fontSize = 48;
+    text->align = UiAlign::Right;
+    text->outline = true;
+    text->shrinkToFit = true;
+    const int left = 570, right = 710, top = 337, bottom = 383;
+    struct Case {
+        const char* digits;
+        bool fullSize;
+    };
+    const Case cases[] = {{"7", true},
+                          {"12345", true},
+                          {"123456", true},
+                          {"1234567890", false},
+                          {"340282346638528859811704183484516925440", false}};
+    int fullHeight = 0;
+    for (const Case& c : cases) {
+        text->setText(c.digits);
+        out.clear();
+        canvas.drawOverlay(out.renderer(), art, out.width(), out.height());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                if (out.at(x, y).r < 60 && out.at(x, y).g < 60) continue;
+                (x >= left && x <= right && y >= top && y <= bottom ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 0) << c.digits;
+        EXPECT_EQ(outside, 0) << c.digits << " spills out of its box";
+        EXPECT_TRUE(text->drawnFromGlyphs()) << c.digits << " is one line";
+        if (fullHeight == 0) fullHeight = text->textureHeight();
+        if (c.fullSize)
+            EXPECT_EQ(text->textureHeight(), fullHeight) << c.digits;
+        else
+            EXPECT_LT(text->textureHeight(), fullHeight) << c.digits;
+    }
+}
+
 // ---------------------------------------------------------------- scroll views
 
 class ScrollTest : public UiTest {

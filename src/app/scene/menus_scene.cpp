@@ -306,6 +306,13 @@ private:
              "MainMenu.shareApp", [m = mainMenu_] { m->shareApp(); });
         door("rateBtn", &mainUI, UiAnchor::BottomRight, {-270, 170}, Role::Secondary, "ui/icon_star", "Rate",
              "MainMenu.rateApp", [m = mainMenu_] { m->rateApp(); });
+        // Over the share button: the note that the link is on the clipboard.
+        UiImage* copied = picture("linkCopiedUI", &mainUI, UiAnchor::BottomRight, {-430, 330}, {330, 84},
+                                  "hud/counter_panel");
+        copied->preserveAspect = false;
+        bright("linkCopiedText", &copied->object(), UiAnchor::Center, {0, 0}, {300, 60}, "Link copied", kBody);
+        mainMenu_->linkCopiedUI = &copied->object();
+        copied->object().hide();
         door("exitBtn", &mainUI, UiAnchor::BottomRight, {-110, 170}, Role::Close, "ui/icon_exit", "Exit",
              "MainMenu.exitBtn", [m = mainMenu_] { m->exitBtn(); });
 
@@ -420,6 +427,7 @@ private:
             UiText* t = bright(std::string(r.stem) + "Text", &pill, UiAnchor::Center, {20, 0}, {210, 70}, "0", kCounter,
                                r.color);
             t->align = UiAlign::Right;
+            t->shrinkToFit = true;
             *r.out = t;
         }
         mainMenu_->scoreUI = &scoreUI;
@@ -1038,6 +1046,7 @@ private:
         revival_->payGemRevive = &gem->object();
         revival_->videoAdRevive = &video->object();
         revival_->gemToReviveText = gem->object().findChild("payGemReviveText")->get<UiText>();
+        revival_->gemToReviveText->shrinkToFit = true;  // the price doubles with every revival
         revivalUI.hide();
     }
 
@@ -1073,6 +1082,7 @@ private:
             UiText* t = bright(std::string(r.stem) + "Text", &pill, UiAnchor::Center, {20, 0}, {210, 70}, "0", kCounter,
                                r.color);
             t->align = UiAlign::Right;
+            t->shrinkToFit = true;
             *r.out = t;
         }
         UiButton* twice = wide("doubleCoinBtn", &panel, {0, -132}, 460, Role::Video, "Double Coins", "ui/icon_video",
@@ -1315,12 +1325,14 @@ private:
         }
     }
 
-    // The frame-rate readout, hidden until the title screen's FPS button shows it.
+    // The frame-rate readout, hidden until the title screen's FPS button shows it. The average
+    // lives on an object that is always shown, so it keeps up with every frame while the pill
+    // with the number is hidden and is right the moment it shows.
     void frameRate() {
-        UiImage* pill = picture("FPSDisplay", nullptr, UiAnchor::TopLeft, {130, -205}, {220, 66}, "hud/counter_panel");
+        SceneObject& o = kit_.panel("FPSDisplay", nullptr, UiAnchor::TopLeft, {130, -205}, {220, 66});
+        UiImage* pill = picture("fpsPanel", &o, UiAnchor::Center, {0, 0}, {220, 66}, "hud/counter_panel");
         pill->preserveAspect = false;
-        SceneObject& o = pill->object();
-        SceneObject& label = kit_.panel("fpsText", &o, UiAnchor::Center, {0, 0}, {200, 56});
+        SceneObject& label = kit_.panel("fpsText", &pill->object(), UiAnchor::Center, {0, 0}, {200, 56});
         auto* fps = label.add<UiFpsLabel>();
         fps->fontSize = kBody;
         fps->color = kWhite;
@@ -1329,8 +1341,8 @@ private:
         fps->selfTimed = false;  // FPSDisplay keeps the average
         auto* display = o.add<FPSDisplay>();
         display->fpsText = fps;
-        mainMenu_->fpsText = &o;
-        o.hide();
+        mainMenu_->fpsText = &pill->object();
+        pill->object().hide();
     }
 
     // The white flash of a world change, over everything but the loading cover; it lets touches

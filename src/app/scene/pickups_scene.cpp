@@ -322,7 +322,7 @@ private:
             UiText* number = kit_.text(stem + "Text", &panel->object(), UiAnchor::Center, {15, 0}, {220, 80}, "0", 48,
                                        c.color);
             number->align = UiAlign::Right;
-            number->wrap = false;
+            number->shrinkToFit = true;
             number->outlineWidth = 5;
             score->*c.text = number;
             icons_[stem] = icon;
