@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -174,6 +176,36 @@ TEST_F(Binary, HelpAndThePrefsTool) {
     Result get = runProgram(dir, {"prefs", "get", "coinKey", "--data-dir", data()});
     EXPECT_EQ(get.status, 0) << get.err;
     EXPECT_NE(get.out.find("42"), std::string::npos) << get.out;
+}
+
+// The driver script the README shows as its example, run as written on a fresh data folder: every
+// line is carried out (none refused), and the jumps it asks for happen.
+TEST_F(Binary, TheReadmesExampleScriptRunsAsWritten) {
+    const std::string readme = readFile(std::filesystem::path(LOLLIMERE_ASSET_DIR).parent_path() / "README.md");
+    const size_t section = readme.find("### Driver scripts");
+    ASSERT_NE(section, std::string::npos);
+    const size_t example = readme.find("\nExample", section);
+    ASSERT_NE(example, std::string::npos);
+    const size_t open = readme.find("```\n", example);
+    ASSERT_NE(open, std::string::npos);
+    const size_t close = readme.find("```", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    const std::string text = readme.substr(open + 4, close - open - 4);
+    ASSERT_NE(text.find("click"), std::string::npos) << text;
+
+    const auto script = dir.write("example.txt", text);
+    Result r = runProgram(dir, {"--headless", "--seed", "7", "--script", script.string(), "--dump", "-",
+                                "--data-dir", data()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto dump = nlohmann::ordered_json::parse(r.out);
+    ASSERT_FALSE(dump["snapshots"].empty());
+    std::vector<std::string> sounds;
+    for (const auto& snap : dump["snapshots"]) {
+        EXPECT_TRUE(snap["refused"].empty()) << snap["refused"].dump();
+        for (const auto& name : snap["sounds"]) sounds.push_back(name.get<std::string>());
+    }
+    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const std::string& n) { return n.rfind("jump", 0) == 0; }), 2)
+        << "the jump and the double jump";
 }
 
 }  // namespace
