@@ -15,7 +15,7 @@ namespace lm {
 
 namespace {
 constexpr float kPulseGrowth = 0.4f;   // the icon's size grows by this share at a landing
-constexpr float kFlashAlpha = 0.85f;
+constexpr float kFlashAlpha = 1.0f;
 constexpr float kPopRise = 70;         // reference px over the pop's life
 constexpr float kArc = 120;            // reference px the flight bows upwards at its middle
 constexpr Color kDimTint{0x3A / 255.0f, 0x1F / 255.0f, 0x35 / 255.0f, 1};  // licorice
