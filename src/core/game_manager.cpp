@@ -26,6 +26,7 @@
 #include "platform/prefs_store.h"
 #include "platform/system.h"
 #include "platform/ui_widgets.h"
+#include "progression/animation_controller.h"
 #include "progression/mission_manager.h"
 #include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
@@ -249,7 +250,7 @@ void GameManager::resetOnRunAll() {
     revivalMenu->resetOnRun();
     activeCount = 0;
     playerAnimator->setBool("dead", false);
-    playerAnimator->play("idle");
+    if (AnimationController* look = playerAnimator->object().get<AnimationController>()) look->startAnimation();
 }
 
 void GameManager::resetOnRun() {

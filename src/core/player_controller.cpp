@@ -17,6 +17,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/ui_text.h"
 #include "platform/ui_widgets.h"
+#include "progression/animation_controller.h"
 #include "progression/mission_manager.h"
 #include "progression/shop_run_manager.h"
 #include "screens/audio_manager.h"
@@ -101,6 +102,7 @@ void PlayerController::sceneStart() {
     Scene& s = scene();
     objsActivited.reserve(512);  // the sweep's list of what is on the course, filled in play
     playerAnimator = s.require("PlayerAnimator").get<Animator>();
+    animationController = playerAnimator->object().get<AnimationController>();
     gameManager = s.require("GameManager").get<GameManager>();
     inGameScoreManager = s.require("InGameScoreManager").get<InGameScoreManager>();
     pauseMenu = s.require("PauseMenu").get<PauseMenu>();

@@ -14,6 +14,7 @@
 namespace lm {
 
 class Animator;
+class AnimationController;
 class AudioManager;
 class Body2D;
 class BoxCollider2D;
@@ -86,6 +87,7 @@ public:
 
     // ---- collaborators, found at scene start by name
     Animator* playerAnimator = nullptr;
+    AnimationController* animationController = nullptr;  // on the look: plays the ghost looks
     GameManager* gameManager = nullptr;
     InGameScoreManager* inGameScoreManager = nullptr;
     PauseMenu* pauseMenu = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/particle_emitter.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_widgets.h"
+#include "progression/animation_controller.h"
 #include "progression/powerup_shop_menu.h"
 #include "progression/shop_run_manager.h"
 #include "screens/audio_manager.h"
@@ -28,7 +29,6 @@ constexpr float kBlinkStep = 0.03f;     // alpha change per frame of the closing
 constexpr float kSweepReach = 15.0f;    // the sweep turns what lies this close ahead into candy
 constexpr float kCoinRowReach = 5.0f;   // a row's coins within this of its middle coin go with it
 constexpr float kCoinRowHeight = 1.0f;  // ... and within this height of it
-constexpr const char* kGhostStates[4] = {"ghost00", "ghost01", "ghost02", "ghost03"};
 
 TimerUIManager* findTimer(Scene& s, const char* name) {
     SceneObject* o = s.find(name);
@@ -288,7 +288,7 @@ void PlayerController::activeGhost(float ghostTime) {
     if (body_) body_->setGravityScale(0);
     ghostFlag = true;
     const int look = selectedGhostLook();
-    if (playerAnimator && look >= 0 && look < 4) playerAnimator->play(kGhostStates[look]);
+    if (animationController) animationController->startGhostAnimation();
     stopRoutine("activeGhostCo");
     ghostTransFlag = false;
     stopRoutine("transGhostCo");
@@ -330,7 +330,7 @@ Routine PlayerController::activeGhostCo(float t) {
     ghostTransFlag = false;
     if (box_) box_->setTrigger(false);
     ghostFlag = false;
-    if (playerAnimator) playerAnimator->play("run");
+    if (animationController) animationController->endGhostAnimation();
     if (body_) body_->setGravityScale(orGravary);
     setInteractable(dashBtn, true);
     setInteractable(parachuteBtn, true);

@@ -18,6 +18,7 @@
 #include "platform/particle_emitter.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_widgets.h"
+#include "progression/animation_controller.h"
 #include "progression/mission_manager.h"
 #include "progression/powerup_shop_menu.h"
 #include "progression/shop_run_manager.h"
@@ -458,6 +459,47 @@ TEST_F(Powerups, WidgetsFillEmptyAndHideThemselves) {
     t.resetTimer();
     EXPECT_FALSE(t.effectObj->shownSelf());
     EXPECT_FLOAT_EQ(t.effectImage->fillAmount(), 1);
+}
+
+}  // namespace
+}  // namespace lm
+
+namespace lm {
+namespace {
+
+// The look's animation events: the worn ghost look, the run again at half transparency when the
+// ghost ends, idle when the run is set back, and hiding the object.
+TEST_F(Powerups, TheLooksAnimationEventsPlayTheirStates) {
+    SceneObject& lookObject = game.object("PlayerAnimator");
+    AnimationController* look = lookObject.get<AnimationController>();
+    ASSERT_NE(look, nullptr);
+    Animator& anim = *player().playerAnimator;
+
+    struct Case {
+        int selected;
+        const char* state;
+    } cases[] = {{0, "ghost00"}, {3, "ghost03"}, {7, "ghost00"}, {-1, "ghost00"}};
+    for (const Case& c : cases) {
+        shop().selectedGhost = c.selected;
+        look->startGhostAnimation();
+        EXPECT_TRUE(anim.isInState(c.state)) << c.selected;
+    }
+    shop().selectedGhost = 0;
+
+    // The ghost's end goes through the look: the run plays again and every part shows at half.
+    player().activeGhost(4);
+    game.frames(1);
+    look->endGhostAnimation();
+    EXPECT_TRUE(anim.isInState("run"));
+    std::vector<SpriteRenderer*> parts;
+    lookObject.getAllInChildren(parts);
+    ASSERT_FALSE(parts.empty());
+    for (SpriteRenderer* s : parts) EXPECT_FLOAT_EQ(s->color.a, 0.5f) << s->object().name();
+
+    look->startAnimation();
+    EXPECT_TRUE(anim.isInState("idle"));
+    look->endAnimation();
+    EXPECT_FALSE(lookObject.shownSelf());
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/ui_text.h"
 #include "platform/ui_widgets.h"
+#include "progression/animation_controller.h"
 #include "progression/cloth_shop_menu.h"
 #include "progression/mission_manager.h"
 #include "progression/score_manager.h"
@@ -369,6 +370,7 @@ private:
         CharacterRig rig;
         if (const ArtLibrary* art = s_.service<ArtLibrary>()) rig = buildCharacterParts(look, *art);
         auto* anim = look.add<Animator>();
+        look.add<AnimationController>();
         if (const ArtLibrary* art = s_.service<ArtLibrary>())
             anim->setDefinition(std::make_shared<AnimatorDef>(AnimatorDef::load(ctx_.assetDir / "anim" / "player.json", *art)));
 
