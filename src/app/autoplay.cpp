@@ -1393,13 +1393,13 @@ void AutoPlayer::flyAsGhost() {
 
 UiButton* AutoPlayer::usableButton(const char* handler) const {
     for (UiButton* b : scene().all<UiButton>())
-        if (b->onClick.handler == handler && b->object().active() && b->interactable()) return b;
+        if (b->onClick.named(handler) && b->object().active() && b->interactable()) return b;
     return nullptr;
 }
 
 bool AutoPlayer::anyButtonBound(const char* handler) const {
     for (UiButton* b : scene().all<UiButton>())
-        if (b->onClick.handler == handler) return true;
+        if (b->onClick.named(handler)) return true;
     return false;
 }
 
@@ -1460,6 +1460,10 @@ void AutoPlayer::takeScreens() {
         "TutorialPauseMenu.exitBtn",  // the first-launch tutorial is left at once
         "TutorialMenu.exitBtn",
         "CustomizeMenu.exitBtn",      // opened once after the first tutorial
+        "MissionManager.getMissions 0",       // a mission reward panel: take the coins
+        "MissionManager.getMissionDaily 0",
+        "MissionManager.openGetMissionUI",    // title screen: collect finished missions first
+        "MissionManager.openGetDailyMissionUI",
         "MainMenu.runButton",         // title screen
         "PauseMenu.resumeGame",       // paused from outside: carry on
     };

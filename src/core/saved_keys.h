@@ -44,6 +44,17 @@ inline constexpr const char* missionOne = "missionOneKey";
 inline constexpr const char* missionTwo = "missionTwoKey";
 inline constexpr const char* missionThree = "missionThreeKey";
 inline constexpr const char* missionDaily = "missionDailyKey";
+// Per mission: the prefix followed by the mission's key word.
+inline constexpr const char* countMsMultiPrefix = "countMsMultiKey";
+inline constexpr const char* countDsMultiPrefix = "countDsMultiKey";
+inline constexpr const char* didMsPrefix = "didMsKey";
+inline constexpr const char* didDsPrefix = "didDsKey";
+inline constexpr const char* activeMsPrefix = "activeMsKey";
+inline constexpr const char* activeDsPrefix = "activeDsKey";
+inline constexpr const char* doneMsPrefix = "doneMsKey";
+inline constexpr const char* doneDsPrefix = "doneDsKey";
+inline constexpr const char* useMsPrefix = "useMsKey";
+inline constexpr const char* useDsPrefix = "useDsKey";
 inline constexpr const char* dailyMissionFlag = "dailyMissionFlagKey";
 inline constexpr const char* timeTillNextDayMission = "timeTillNextDayMissionKey";
 inline constexpr const char* timeSavedBootMission = "timeSavedBootMissionKey";

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "platform/art_library.h"
@@ -154,6 +155,19 @@ void UiImage::widgetInfo(WidgetInfo& info) const {
     if (sprite < 0) return;
     if (const ArtLibrary* lib = object().scene().service<ArtLibrary>(); lib && size_t(sprite) < lib->size())
         info.sprite = &lib->info(sprite).name;
+}
+
+// ---------------------------------------------------------------- UiClick
+
+bool UiClick::named(std::string_view target) const {
+    if (!argument) return target == handler;
+    if (target.size() <= handler.size() + 1 || target.compare(0, handler.size(), handler) != 0 ||
+        target[handler.size()] != ' ')
+        return false;
+    const std::string_view arg = target.substr(handler.size() + 1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), value);
+    return ec == std::errc() && end == arg.data() + arg.size() && value == *argument;
 }
 
 // ---------------------------------------------------------------- UiButton

@@ -95,6 +95,8 @@ struct UiClick {
     }
     // How the driver names this click: the handler, then the argument if there is one.
     std::string target() const { return argument ? handler + " " + std::to_string(*argument) : handler; }
+    // Whether `target` names this click, without making a string.
+    bool named(std::string_view target) const;
 };
 
 // A button: its box catches touches, and a press and release on it while it is usable calls

@@ -58,6 +58,7 @@ void ScoreManager::saveScore() {
         if (store) store->setFloat(saved::composite(keys::candyPointsPrefix, world), candyPoints[size_t(world)]);
     }
     if (store) store->flush();
+    missionManager->SaveAllMissions();
     worldManager->UnlockWorlds();
 }
 

@@ -52,7 +52,8 @@ public:
     CustomizeMenu* customizeMenu = nullptr;
 
     // Banks the run that just ended: its coins, taffy and the candy of the world in play go
-    // into the wallet and are saved, then the worlds whose candy is now enough unlock.
+    // into the wallet and are saved, the missions are saved, then the worlds whose candy is now
+    // enough unlock.
     void saveScore();
 
     // Spending: when the balance holds the price, takes it and writes the balance's key (the

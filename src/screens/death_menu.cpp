@@ -99,6 +99,8 @@ void DeathMenu::restartGame() {
 
 void DeathMenu::exitGame() {
     gameManager->hideRunUi();
+    // A new day may have begun since the daily mission was collected.
+    missionManager->missionIfNextDay();
     ScreenKit::setShown(mainMenu->mainUI, true);
     ScreenKit::setShown(mainMenu->scoreUI, true);
     ScreenKit::setShown(missionManager->missionUI, true);

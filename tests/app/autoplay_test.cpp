@@ -11,6 +11,7 @@
 #include "app/game_scene.h"
 #include "core/player_controller.h"
 #include "platform/body2d.h"
+#include "progression/mission_manager.h"
 #include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
 #include "support/alloc_counter.h"
@@ -47,6 +48,29 @@ TEST(AutoPlayAssembly, OnlyWithTheOption) {
     EXPECT_EQ(game.scene().find("AutoPlayer"), nullptr);
     GameHarness played(autoplayOptions(1));
     EXPECT_NE(played.scene().find("AutoPlayer"), nullptr);
+}
+
+TEST_F(AutoPlay, CollectsFinishedMissionsOnTheTitleScreenAndThenRuns) {
+    game.seconds(0.5);
+    MissionManager& m = game.find<MissionManager>("MissionManager");
+    for (int id : {m.missionOne, m.missionTwo, m.missionThree}) {
+        m.missions[size_t(id)].didMs = m.missions[size_t(id)].countMs;
+        m.missions[size_t(id)].activeMs = false;
+    }
+    MissionClass& daily = m.missions[size_t(m.missionDaily)];
+    daily.didDs = daily.countDs;
+    daily.activeDs = false;
+    const int before[3] = {m.missionOne, m.missionTwo, m.missionThree};
+    game.seconds(5.0);
+    // Both rewards taken; the coins may have bought the first run's boost (the first kind).
+    const ShopRunManager& shop = game.find<ShopRunManager>("ShopRunManager");
+    const float spent = autoPlayer().boostsBought > 0 ? float(shop.powerupCost[0]) : 0;
+    EXPECT_EQ(game.find<ScoreManager>("ScoreManager").totalCoinCountSG() + spent, 100 + 150) << "both rewards taken";
+    EXPECT_FALSE(m.dailyMissionFlag);
+    EXPECT_NE(m.missionOne, before[0]);
+    EXPECT_FALSE(game.object("getMissionUI").active());
+    EXPECT_FALSE(game.object("getDailyMissionUI").active());
+    EXPECT_TRUE(player().runningSG()) << "and then it runs";
 }
 
 TEST_F(AutoPlay, StartsARunThroughTheScreensByItself) {

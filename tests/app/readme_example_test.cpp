@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/script.h"
 #include "support/game_harness.h"
@@ -46,6 +47,45 @@ TEST(ReadmeExample, RunsAsWrittenWithNothingRefused) {
     const auto& player = snapshots[0]["objects"]["PlayerController"]["PlayerController"];
     EXPECT_TRUE(player["runningSG"].get<bool>()) << "the run was going at the example's dump";
     EXPECT_GT(player["meterCount"].get<float>(), 0);
+}
+
+// Every fenced block of the README that reads as a driver script.
+std::vector<std::string> readmeScripts() {
+    std::ifstream in(std::filesystem::path(LOLLIMERE_ASSET_DIR).parent_path() / "README.md");
+    std::vector<std::string> scripts;
+    std::string line, block;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("```", 0) != 0) {
+            if (inside) block += line + "\n";
+            continue;
+        }
+        if (inside) {
+            try {
+                if (!parseScript(block, "README.md").commands.empty()) scripts.push_back(block);
+            } catch (const ScriptError&) {
+                // a command line, the dump's shape or a message: not a script
+            }
+            block.clear();
+        }
+        inside = !inside;
+    }
+    return scripts;
+}
+
+TEST(ReadmeExample, EveryScriptInItRunsWithNothingRefused) {
+    const std::vector<std::string> scripts = readmeScripts();
+    ASSERT_GE(scripts.size(), 3u) << "the example, the clock lines and the mission clicks";
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        GameHarness game;
+        game.session().setScript(parseScript(script, "README.md"));
+        game.session().run({});
+        for (const auto& snap : game.session().dump()["snapshots"])
+            for (const auto& r : snap["refused"]) ADD_FAILURE() << "refused: " << r.dump();
+        for (const auto& r : game.session().refusedSinceSnapshot())
+            ADD_FAILURE() << "line " << r.line << " refused: " << r.reason;
+    }
 }
 
 }  // namespace

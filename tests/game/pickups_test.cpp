@@ -30,62 +30,7 @@
 namespace lm {
 namespace {
 
-class Pickups : public PickupFixture {
-protected:
-    CoinGenerator& coins() { return game.find<CoinGenerator>("CoinGenerator"); }
-    CandyGenerator& candy() { return game.find<CandyGenerator>("CandyGenerator"); }
-    TaffyGenerator& taffy() { return game.find<TaffyGenerator>("TaffyGenerator"); }
-    MedicineGenerator& medicine() { return game.find<MedicineGenerator>("MedicineGenerator"); }
-
-    // A launched game with the character standing on the starting platform and nothing of the
-    // course near it.
-    void standing() {
-        launch();
-        untilGrounded();
-        clearCourse();
-        mark();
-    }
-    // The coins of the row placed last: the four most recently shown copies, in row order.
-    std::vector<SceneObject*> placeRow(Vec3 slot) {
-        std::vector<SceneObject*> before;
-        for (SceneObject* o : pool("CoinPool").pooledObjects)
-            if (o->active()) before.push_back(o);
-        coins().GenerateCoins(slot);
-        std::vector<SceneObject*> row;
-        for (SceneObject* o : pool("CoinPool").pooledObjects)
-            if (o->active() && std::find(before.begin(), before.end(), o) == before.end()) row.push_back(o);
-        std::sort(row.begin(), row.end(), [](SceneObject* a, SceneObject* b) { return a->tag > b->tag; });
-        return row;
-    }
-    SceneObject* placeCandy(Vec3 at, bool puff = false) {
-        candy().GenerateCandy(at, puff);
-        for (auto& list : candy().candyPool->pooledObjects)
-            for (SceneObject* o : list)
-                if (o->active() && o->position() == at) return o;
-        return nullptr;
-    }
-    SceneObject* placeTaffy(Vec3 at) {
-        taffy().GenerateTaffy(at);
-        for (SceneObject* o : taffy().taffyPool->pooledObjects)
-            if (o->active()) return o;
-        return nullptr;
-    }
-    // A cupcake of the pool's kind, as the generator places it.
-    SceneObject* placeCupcake(const char* poolName, Vec3 at) {
-        MedicineGenerator& m = medicine();
-        const auto all = m.medicinePools;
-        m.medicinePools = {&pool(poolName)};
-        m.GenerateMedicine(at);
-        m.medicinePools = all;
-        for (SceneObject* o : pool(poolName).pooledObjects)
-            if (o->active()) return o;
-        return nullptr;
-    }
-    Vec3 nearCharacter(float dx) {
-        const Vec3 p = player().object().position();
-        return {p.x + dx, p.y, 0};
-    }
-};
+class Pickups : public PickupFixture {};
 
 TEST_F(Pickups, ACoinRowIsFourCoinsAtTheSlotHeightWithOnlyTheFirstMarked) {
     standing();

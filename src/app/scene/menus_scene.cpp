@@ -105,12 +105,16 @@ public:
         // The counter panel stays up over the shop, its doors into the exchange usable there.
         shopScreen();
         counterPanel();
-        missionPanel();
         boostScreen();
+        // Over the run, under the screens that pause or end it.
+        missionBanner();
         pauseScreen();
+        // After the pause screen, which it shows over; before every screen that covers it.
+        missionPanel();
         resumeScreen();
         revivalScreen();
         deathScreen();
+        missionRewards();
         galleryScreen();
         makeCandyScreen();
         customizeScreen();
@@ -434,17 +438,166 @@ private:
         scoreUI.hide();
     }
 
-    // The mission panel is drawn by the missions themselves; its buttons are in place for the
-    // screens that show and hide them.
+    // The mission panel, left of the world selector: three slot rows and the daily row. Each row
+    // is a pill that fills from the left as the mission goes on, with the mission's icon before
+    // it and its skip button (gems) after it; a full row's button turns into collecting.
     void missionPanel() {
-        SceneObject& missionUI = kit_.panel("missionUI", nullptr, UiAnchor::Left, {330, 0}, {560, 560});
+        SceneObject& missionUI = kit_.panel("missionUI", nullptr, UiAnchor::Left, {365, -28}, {650, 530});
+        SceneObject& panel = card("missionCard", missionUI, {0, 0}, {650, 530}, true, "Missions");
         mission_->missionUI = &missionUI;
-        const char* names[6] = {"getMissionsBtn", "getDailyMissionBtn", "oneSkipBtn",
-                                "twoSkipBtn",     "threeSkipBtn",       "dailySkipBtn"};
-        SceneObject** slots[6] = {&mission_->getMissionsBtn, &mission_->getDailyMissionBtn, &mission_->oneSkipBtn,
-                                  &mission_->twoSkipBtn,     &mission_->threeSkipBtn,       &mission_->dailySkipBtn};
-        for (int i = 0; i < 6; ++i) *slots[i] = &kit_.panel(names[i], &missionUI, UiAnchor::Center, {0, 0}, {10, 10});
+
+        for (int id = 0; id < MissionManager::kMissions; ++id)
+            mission_->iconMS.push_back(kit_.sprite(std::string("missions/") + MissionManager::keyWord(id)));
+
+        struct Row {
+            const char* stem;  // "One": the widgets are textOne, iconOne, contentOne, oneSkipBtn
+            const char* skipName;
+            float y;
+            UiText** text;
+            UiImage** icon;
+            UiImage** bar;
+            SceneObject** skip;
+            int skipArgument;
+        };
+        const Row rows[4] = {
+            {"One", "oneSkipBtn", 158, &mission_->textOne, &mission_->iconOne, &mission_->contentOne, &mission_->oneSkipBtn, 1},
+            {"Two", "twoSkipBtn", 50, &mission_->textTwo, &mission_->iconTwo, &mission_->contentTwo, &mission_->twoSkipBtn, 2},
+            {"Three", "threeSkipBtn", -58, &mission_->textThree, &mission_->iconThree, &mission_->contentThree, &mission_->threeSkipBtn,
+             3},
+            {"Daily", "dailySkipBtn", -190, &mission_->textDaily, &mission_->iconDaily, &mission_->contentDaily, &mission_->dailySkipBtn,
+             0},
+        };
+        const Vec2 strip{440, 100};
+        const float stripX = -12;
+        for (const Row& r : rows) {
+            const std::string stem = std::string("mission") + r.stem;
+            const bool daily = r.skipArgument == 0;
+            if (daily) {
+                // The daily row sits apart, on a gold band with its name over it.
+                UiImage* band = picture(stem + "Band", &panel, UiAnchor::Center, {0, r.y + 14}, {610, 150}, "");
+                band->color = rgb(0xFFD23F, 0.35f);
+                ink(stem + "Label", &panel, UiAnchor::Center, {-190, r.y + 68}, {220, 34}, "Daily", kSmall + 4);
+            }
+            *r.icon = picture(std::string("icon") + r.stem, &panel, UiAnchor::Center, {-266, r.y}, {92, 92}, "missions/spendcoins");
+            UiImage* back = picture(stem + "Strip", &panel, UiAnchor::Center, {stripX, r.y}, strip, "");
+            back->color = rgb(0xF39AC0, 0.32f);
+            UiImage* fill = picture(std::string("content") + r.stem, &panel, UiAnchor::Center, {stripX, r.y}, strip, "");
+            fill->color = daily ? rgb(0xFFC13B) : rgb(0x8EE07A);
+            fill->fillMethod = UiFillMethod::Horizontal;
+            fill->setFillAmount(0);
+            *r.bar = fill;
+            UiText* text = ink(std::string("text") + r.stem, &panel, UiAnchor::Center, {stripX, r.y}, {strip.x - 28, strip.y - 8},
+                               "", kSmall + 3);
+            text->align = UiAlign::Left;
+            *r.text = text;
+
+            const int arg = r.skipArgument;
+            UiButton* skip = kit_.button(r.skipName, &panel, UiAnchor::Center, {262, r.y}, {100, 100},
+                                         roundSprite(Role::Gem), "MissionManager.skipMission",
+                                         clicking([m = mission_, arg] { m->skipMission(arg); }));
+            skip->onClick.bind("MissionManager.skipMission", arg, clicking([m = mission_, arg] { m->skipMission(arg); }));
+            picture(stem + "SkipGem", &skip->object(), UiAnchor::Center, {-17, 4}, {44, 44}, "ui/icon_gem");
+            mission_->skipCostTexts.push_back(
+                bright(stem + "SkipCost", &skip->object(), UiAnchor::Center, {21, 4}, {44, 50}, "", kBody + 2, kIce));
+            *r.skip = &skip->object();
+        }
+
+        // Collecting: in the skip column, once the bars are full.
+        UiButton* get = round("getMissionsBtn", &panel, UiAnchor::Center, {262, 50}, 120, Role::Go, nullptr,
+                              "MissionManager.openGetMissionUI", [m = mission_] { m->openGetMissionUI(); });
+        bright("getMissionsBtnText", &get->object(), UiAnchor::Center, {0, 6}, {110, 60}, "Get!", kBody + 4);
+        mission_->getMissionsBtn = &get->object();
+        UiButton* getDaily = round("getDailyMissionBtn", &panel, UiAnchor::Center, {262, rows[3].y}, 110, Role::Go,
+                                   nullptr, "MissionManager.openGetDailyMissionUI",
+                                   [m = mission_] { m->openGetDailyMissionUI(); });
+        bright("getDailyMissionBtnText", &getDaily->object(), UiAnchor::Center, {0, 6}, {100, 60}, "Get!", kBody + 4);
+        mission_->getDailyMissionBtn = &getDaily->object();
+        get->object().hide();
+        getDaily->object().hide();
+
+        // Today's daily mission is done: a cover over the daily row until the next day.
+        SceneObject& cover = kit_.panel("comeTomorrow", &panel, UiAnchor::Center, {0, rows[3].y + 14}, {610, 150});
+        cover.add<UiImage>()->color = rgb(0x5B3354);
+        picture("comeTomorrowMoon", &cover, UiAnchor::Center, {-245, 0}, {84, 84}, "ui/icon_star");
+        UiText* later = bright("comeTomorrowText", &cover, UiAnchor::Center, {40, 0}, {470, 120},
+                               "Daily done! A new one comes tomorrow.", kBody, kGold);
+        later->wrap = true;
+        mission_->comeTomorrow = &cover;
+        cover.hide();
         missionUI.hide();
+    }
+
+    // The mission-complete banner over the run, for two seconds.
+    void missionBanner() {
+        // Below the run's bars and counters, clear of them on every screen shape.
+        UiImage* banner = kit_.image("finishMissionUI", nullptr, UiAnchor::Top, {0, -330}, {840, 180}, "ui/panel_small");
+        banner->preserveAspect = false;
+        banner->raycastTarget = false;
+        SceneObject& b = banner->object();
+        picture("finishMissionRibbon", &b, UiAnchor::Top, {0, 0}, {620, 100}, "ui/ribbon")->preserveAspect = false;
+        bright("finishMissionTitle", &b, UiAnchor::Top, {0, 7}, {580, 70}, "Mission Complete!", kButton);
+        UiText* text = ink("missionUItext", &b, UiAnchor::Center, {0, -24}, {780, 100}, "", kBody + 2);
+        mission_->missionUItext = text;
+        mission_->finishMissionUI = &b;
+        b.hide();
+    }
+
+    // The reward panels of the three slots and of the daily mission.
+    void missionRewards() {
+        struct Panel {
+            const char* stem;
+            const char* title;
+            const char* what;
+            const char* coins;
+            const char* plainHandler;
+            const char* videoHandler;
+            bool daily;
+        };
+        const Panel panels[2] = {
+            {"getMission", "Well Done!", "All three missions done!", "100", "MissionManager.getMissions",
+             "MissionManager.VideoRewardClick", false},
+            {"getDailyMission", "Daily Done!", "Today's mission is done!", "150", "MissionManager.getMissionDaily",
+             "MissionManager.VideoDailyRewardClick", true},
+        };
+        for (const Panel& p : panels) {
+            const std::string stem = p.stem;
+            SceneObject& screenUI = screen(stem + "UI", 0.45f);
+            SceneObject& panel = card(stem + "Panel", screenUI, {0, 0}, {900, 560}, false, p.title);
+            ink(stem + "What", &panel, UiAnchor::Center, {0, 150}, {820, 70}, p.what, kHeading - 8);
+            picture(stem + "Coin", &panel, UiAnchor::Center, {-80, 30}, {110, 110}, "hud/icon_coin");
+            UiText* amount =
+                bright(stem + "Coins", &panel, UiAnchor::Center, {60, 30}, {220, 100}, p.coins, kTitle, kGold);
+            amount->align = UiAlign::Left;
+            MissionManager* m = mission_;
+            const bool daily = p.daily;
+            UiButton* plain = wide(stem + "ExitBtn", &panel, {-200, -160}, 380, Role::Go, "Collect", "ui/icon_play",
+                                   p.plainHandler, [] {});
+            plain->onClick.bind(p.plainHandler, 0, clicking([m, daily] {
+                                    if (daily)
+                                        m->getMissionDaily(0);
+                                    else
+                                        m->getMissions(0);
+                                }));
+            UiButton* video = wide(stem + "VideoBtn", &panel, {200, -160}, 380, Role::Video, "Double", "ui/icon_video",
+                                   p.videoHandler, [m, daily] {
+                                       if (daily)
+                                           m->VideoDailyRewardClick();
+                                       else
+                                           m->VideoRewardClick();
+                                   });
+            // No video is on offer until the ad controller has one loaded.
+            video->setInteractable(false);
+            if (daily) {
+                mission_->getDailyMissionUI = &screenUI;
+                mission_->exitRewardDailyBtn = &plain->object();
+                mission_->getVideoDailyRewardBtn = &video->object();
+            } else {
+                mission_->getMissionUI = &screenUI;
+                mission_->exitRewardBtn = &plain->object();
+                mission_->getVideoRewardBtn = &video->object();
+            }
+            screenUI.hide();
+        }
     }
 
     // The boost panel before every run: six boost cards (what each does, for how long, its
@@ -989,7 +1142,8 @@ private:
 
     void pauseScreen() {
         SceneObject& pauseUI = screen("pauseUI", 0.45f);
-        SceneObject& panel = card("PausePanel", pauseUI, {0, -10}, {720, 560}, true, "Paused");
+        // Right of the middle: the mission panel shows beside it.
+        SceneObject& panel = card("PausePanel", pauseUI, {130, -10}, {720, 560}, true, "Paused");
         UiImage* soundIcon = nullptr;
         UiImage* musicIcon = nullptr;
         round("pauseSoundBtn", &panel, UiAnchor::Center, {-90, 115}, 130, Role::Secondary, "ui/icon_sound_on",
