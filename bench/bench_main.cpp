@@ -4,16 +4,27 @@
 // the frames of world changes on the title screen.
 //
 //   lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]
-//                   [--json] [--alloc-sites N] [--alloc-sites-of logic|render] [--callgrind logic|render]
+//                   [--drawn-frames N] [--json] [--alloc-sites N] [--alloc-sites-of logic|render]
+//                   [--callgrind logic|render]
+//   lollimere_bench --window [--seconds S] [--renderer default|software] [--seed N] [--json]
 //
 // The game's autoplay plays (where it is built; --scripted, or a build without it, plays by a
 // fixed rhythm of jumps instead). The run: from the title screen into a run, the run warms
 // up (pools fill, every sprite on the way is rasterised), then N frames are measured. Halfway
 // through, the course is taken to a high difficulty: for a stretch of frames the distance the
 // difficulty reads is set far ahead, so each of those frames raises it one step (the run speed,
-// the rock rate, the widest platforms) as a long run does over kilometres.
+// the rock rate, the widest platforms) as a long run does over kilometres. After the measured
+// frames, a further stretch renders every frame and times the logic again: drawing between two
+// frames takes the processor's caches from the game.
+//
+// --window runs the real windowed game instead (it needs a display: scripts/bench --window
+// starts a virtual one) with its own frame loop and the built-in player for S seconds, and
+// measures what a player meets: the launch to the first frame in the window and to the usable
+// title screen, the interval between frames, the time busy per frame and in presenting, the
+// processor cores used and the peak resident memory.
 #include <SDL.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +37,7 @@
 #include <iostream>
 #include <numeric>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,13 +90,18 @@ struct Options {
     size_t allocSites = 0;
     bool allocSitesOfRender = false;  // record the allocations of the renders instead of the frames'
     std::string callgrind;   // "", "logic" or "render"
+    int64_t drawnFrames = 1800;  // frames timed with every frame rendered (0: none)
+    bool window = false;
+    double seconds = 120;    // windowed: seconds of play
+    std::string renderer = "default";  // windowed: "default" or "software"
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "lollimere_bench: " << problem << "\n"
               << "usage: lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]\n"
-                 "                       [--hard-steps N] [--json] [--alloc-sites N] [--alloc-sites-of logic|render]\n"
-                 "                       [--callgrind logic|render]\n";
+                 "                       [--hard-steps N] [--drawn-frames N] [--json] [--alloc-sites N]\n"
+                 "                       [--alloc-sites-of logic|render] [--callgrind logic|render]\n"
+                 "       lollimere_bench --window [--seconds S] [--renderer default|software] [--seed N] [--json]\n";
     std::exit(2);
 }
 
@@ -106,6 +123,14 @@ Options parse(int argc, char** argv) {
         else if (a == "--render-every") o.renderEvery = int(number(i, "--render-every"));
         else if (a == "--hard-steps") o.hardFrames = int(number(i, "--hard-steps"));
         else if (a == "--json") o.json = true;
+        else if (a == "--drawn-frames") o.drawnFrames = number(i, "--drawn-frames");
+        else if (a == "--window") o.window = true;
+        else if (a == "--seconds") o.seconds = double(std::max(1LL, number(i, "--seconds")));
+        else if (a == "--renderer") {
+            if (i + 1 >= argc) usage("--renderer needs default or software");
+            o.renderer = argv[++i];
+            if (o.renderer != "default" && o.renderer != "software") usage("--renderer takes default or software");
+        }
         else if (a == "--alloc-sites") o.allocSites = size_t(number(i, "--alloc-sites"));
         else if (a == "--alloc-sites-of") {
             if (i + 1 >= argc) usage("--alloc-sites-of needs logic or render");
@@ -374,6 +399,20 @@ int run(const Options& o, Clock::time_point programStart) {
     const ObjectCounts end = countObjects(scene);
     const double rssAtEnd = currentRssMb();
 
+    // The logic again with every frame drawn, as a window draws them.
+    Series logicDrawn;
+    if (target && o.drawnFrames > 0) {
+        logicDrawn.reserve(size_t(o.drawnFrames));
+        for (int64_t i = 0; i < o.drawnFrames; ++i, ++frame) {
+            driver.beforeFrame(frame);
+            const auto start = Clock::now();
+            session.frame();
+            logicDrawn.add(millisSince(start));
+            play(false);
+            target->render(scene);
+        }
+    }
+
     // Allocations in steady play: every measured frame except the difficulty stretch, whose
     // frames are driven from outside.
     uint64_t steadyNews = 0, steadyMallocs = 0, steadyFrames = 0, framesWithNew = 0;
@@ -430,6 +469,10 @@ int run(const Options& o, Clock::time_point programStart) {
     out["logic_to_box2d_ratio"] = round4(box2dMean > 0 ? logic.mean() / box2dMean : 0);
     out["box2d_bodies"] = mirrorBodies;
     out["box2d_shapes"] = mirrorShapes;
+    if (logicDrawn.size()) {
+        out["logic_drawn_ms_mean"] = round4(logicDrawn.mean());
+        out["logic_drawn_ms_p99"] = round4(logicDrawn.percentile(99));
+    }
     out["render_ms_mean"] = round4(render.mean());
     out["render_ms_p99"] = round4(render.percentile(99));
     out["render_ms_max"] = round4(render.max());
@@ -466,6 +509,107 @@ int run(const Options& o, Clock::time_point programStart) {
     return 0;
 }
 
+// Seconds since this process was started, from the kernel's record of its start (in clock ticks
+// since boot), so the launch includes loading the program and its libraries.
+double secondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');  // the program's name may hold spaces
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i < 22) continue;
+        timespec now{};
+        clock_gettime(CLOCK_BOOTTIME, &now);
+        const double started = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started;
+    }
+    return -1;
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);  // every thread of the process: SDL's and the GL driver's too
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// The real game in a window with its own frame loop, played by the built-in player.
+int runWindow(const Options& o) {
+    if (o.renderer == "software") SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    TempFolder data;
+    SessionConfig config;
+    config.headless = false;
+    config.dataDir = data.path() / "data";
+    config.seed = o.seed;
+    config.autoplay = true;
+    config.assetDir = LOLLIMERE_ASSET_DIR;
+    config.keepSounds = false;
+    Session session(config);
+    Scene& scene = session.scene();
+    const SceneObject* cover = scene.find("loadingUI");
+
+    const size_t expected = size_t(o.seconds * 60.0) + 600;
+    Series interval, busy, present;
+    interval.reserve(expected);
+    busy.reserve(expected);
+    present.reserve(expected);
+    double launchS = -1, titleS = -1, longest = 0, maxAtS = 0, cpuAtFirst = 0;
+    int64_t framesOver33 = 0;
+    Clock::time_point first{}, previous{};
+    session.onFrameTimed = [&](const FrameTiming& t) {
+        if (launchS < 0) {
+            launchS = secondsSinceProcessStart();
+            first = t.start;
+            cpuAtFirst = cpuSeconds();
+        } else {
+            const double ms = std::chrono::duration<double, std::milli>(t.start - previous).count();
+            interval.add(ms);
+            if (ms > 33.0) ++framesOver33;
+            if (ms > longest) {
+                longest = ms;
+                maxAtS = std::chrono::duration<double>(t.start - first).count();
+            }
+        }
+        if (titleS < 0 && cover && !cover->active()) titleS = secondsSinceProcessStart();
+        previous = t.start;
+        busy.add(t.busyMs);
+        present.add(t.presentMs);
+    };
+    session.run(RunLimits{std::nullopt, o.seconds});
+    const double wallS = std::chrono::duration<double>(Clock::now() - first).count();
+    const double cores = wallS > 0 ? (cpuSeconds() - cpuAtFirst) / wallS : 0;
+
+    std::string driver = "?";
+    if (auto* target = session.scene().service<Renderer>(); target && target->target()) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(target->target(), &info) == 0) driver = info.name;
+    }
+    const std::string k = o.renderer == "software" ? "window_sw_" : "window_";
+    nlohmann::ordered_json out;
+    out[k + "renderer"] = driver;
+    out[k + "seconds"] = o.seconds;
+    out[k + "frames"] = busy.size();
+    out[k + "launch_s"] = round4(launchS);
+    out[k + "title_s"] = round4(titleS);
+    out[k + "interval_p50_ms"] = round4(interval.percentile(50));
+    out[k + "interval_p99_ms"] = round4(interval.percentile(99));
+    out[k + "interval_max_ms"] = round4(interval.max());
+    out[k + "interval_max_at_s"] = round4(maxAtS);
+    out[k + "frames_over_33ms"] = framesOver33;
+    out[k + "busy_ms_mean"] = round4(busy.mean());
+    out[k + "present_ms_mean"] = round4(present.mean());
+    out[k + "cpu_cores"] = round4(cores);
+    out[k + "rss_mb"] = round4(peakRssMb());
+    if (o.json) {
+        std::cout << out.dump() << "\n";
+    } else {
+        for (auto& [key, v] : out.items()) std::printf("%-30s %s\n", key.c_str(), v.dump().c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace lm::bench
 
@@ -473,7 +617,7 @@ int main(int argc, char** argv) {
     const auto programStart = lm::bench::Clock::now();
     const lm::bench::Options options = lm::bench::parse(argc, argv);
     try {
-        return lm::bench::run(options, programStart);
+        return options.window ? lm::bench::runWindow(options) : lm::bench::run(options, programStart);
     } catch (const std::exception& e) {
         std::cerr << "lollimere_bench: " << e.what() << "\n";
         return 1;

@@ -173,6 +173,7 @@ void Session::frame() { frame(float(kHeadlessFrameTime)); }
 
 void Session::frame(float unscaledDt) {
     if (finished()) return;
+    const auto start = std::chrono::steady_clock::now();
     // A tapped key goes up in the frame after the one that saw it go down.
     auto seen = std::remove_if(taps_.begin(), taps_.end(), [this](const Tap& t) {
         if (t.framesRunBefore >= framesRun_) return false;
@@ -192,6 +193,14 @@ void Session::frame(float unscaledDt) {
     if (!config_.headless) presentation_->present();
     collectSounds();
     if (!config_.keepSounds) sounds_.clear();
+    if (onFrameTimed) {
+        FrameTiming t;
+        t.start = start;
+        const Presentation::PresentTiming& shown = presentation_->lastPresent();
+        t.presentMs = shown.showMs;
+        t.busyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - shown.waitMs;
+        onFrameTimed(t);
+    }
 }
 
 void Session::run(const RunLimits& limits) {

@@ -14,6 +14,7 @@
 // Script lines run at the start of the first frame whose start time is at or after their time,
 // before that frame's input step, so a key pressed at T is seen by the frame starting at T.
 // Lines that cannot be carried out are refused (with the reason) and the session goes on.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,13 @@ struct SessionConfig {
     bool scriptedAds = false;
     // Where the preference store reports problems.
     std::ostream* log = nullptr;  // none: standard error
+};
+
+// Where the time of one frame went, for the windowed benchmark.
+struct FrameTiming {
+    std::chrono::steady_clock::time_point start;  // when the frame began
+    double busyMs = 0;     // the whole frame less the sleep that holds the target frame rate
+    double presentMs = 0;  // showing the picture in the window
 };
 
 struct RunLimits {
@@ -152,6 +160,9 @@ public:
 
     // Commits the preference store (also done when the session ends).
     bool flush();
+
+    // Called at the end of every frame with its timing, when set (the benchmark).
+    std::function<void(const FrameTiming&)> onFrameTimed;
 
 private:
     void runDueLines();

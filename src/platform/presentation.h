@@ -44,6 +44,14 @@ public:
     // Shows the rendered frame (windowed); waits for vsync.
     virtual void present() = 0;
 
+    // What the latest present() took: showing the picture, and sleeping afterwards to hold the
+    // target frame rate where the display does not pace the window. Zero headless.
+    struct PresentTiming {
+        double showMs = 0;
+        double waitMs = 0;
+    };
+    const PresentTiming& lastPresent() const { return lastPresent_; }
+
 protected:
     struct LoadStep {
         std::string label;
@@ -54,6 +62,8 @@ protected:
     virtual void beforeLoading(std::vector<LoadStep>& steps) {}
     // Called before each step and once at the end with done = 1.
     virtual void loadProgress(float done, const std::string& nextLabel) {}
+
+    PresentTiming lastPresent_;
 
 private:
     std::vector<LoadStep> loadSteps_;

@@ -211,18 +211,23 @@ bool SdlPresentation::saveScreenshot(const std::filesystem::path& file, std::str
 }
 
 void SdlPresentation::present() {
+    lastPresent_ = {};
     if (headless_ || !sdlRenderer_) return;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    auto millis = [frequency](uint64_t ticks) { return double(ticks) * 1000.0 / double(frequency); };
+    const uint64_t before = SDL_GetPerformanceCounter();
     SDL_RenderPresent(sdlRenderer_);
+    const uint64_t shown = SDL_GetPerformanceCounter();
+    lastPresent_.showMs = millis(shown - before);
     if (vsync_) return;
     // Without vsync, hold the frame rate at the target instead of spinning.
     const int fps = std::max(1, scene_.time().targetFrameRate);
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t period = frequency / uint64_t(fps);
-    const uint64_t now = SDL_GetPerformanceCounter();
-    if (lastPresent_ != 0 && now - lastPresent_ < period) {
-        SDL_Delay(uint32_t((period - (now - lastPresent_)) * 1000 / frequency));
+    if (lastShown_ != 0 && shown - lastShown_ < period) {
+        SDL_Delay(uint32_t((period - (shown - lastShown_)) * 1000 / frequency));
     }
-    lastPresent_ = SDL_GetPerformanceCounter();
+    lastShown_ = SDL_GetPerformanceCounter();
+    lastPresent_.waitMs = millis(lastShown_ - shown);
 }
 
 void SdlPresentation::beforeLoading(std::vector<LoadStep>& steps) {

@@ -64,7 +64,7 @@ private:
     bool videoStarted_ = false;
     bool closed_ = false;
     bool vsync_ = false;
-    uint64_t lastPresent_ = 0;    // performance counter
+    uint64_t lastShown_ = 0;      // performance counter
     uint64_t lastCoverDraw_ = 0;  // milliseconds
     // Pointers that are down, so focus loss can cancel them.
     bool mouseDown_ = false;
