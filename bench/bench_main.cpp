@@ -559,10 +559,14 @@ int runWindow(const Options& o) {
     int64_t framesOver33 = 0;
     Clock::time_point first{}, previous{};
     session.onFrameTimed = [&](const FrameTiming& t) {
+        // The first frame belongs to the launch: it ends with the title screen shown. The
+        // intervals count from its end.
         if (launchS < 0) {
             launchS = secondsSinceProcessStart();
-            first = t.start;
+            first = Clock::now();
             cpuAtFirst = cpuSeconds();
+            previous = first;
+            return;
         } else {
             const double ms = std::chrono::duration<double, std::milli>(t.start - previous).count();
             interval.add(ms);

@@ -15,6 +15,7 @@
 #include "course/water_controller.h"
 #include "platform/camera.h"
 #include "platform/prefs_store.h"
+#include "platform/renderer.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_text.h"
 #include "platform/ui_widgets.h"
@@ -88,9 +89,11 @@ void WorldManager::sceneStart() {
 void WorldManager::changeWorld(int w) {
     if (w < 0 || w >= kWorlds) return;
     const size_t i = size_t(w);
-    // 1. The world in play, kept at once.
+    // 1. The world in play, kept at once; its own art made ready to draw, the previous world's
+    // let go.
     worldNumber = w;
     flashScreenAvg = 1;
+    if (Renderer* renderer = scene().service<Renderer>()) renderer->applyWorld(w);
     if (PrefsStore* store = scene().service<PrefsStore>()) {
         store->setInt(keys::worldNumber, w);
         store->flush();

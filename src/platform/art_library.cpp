@@ -148,6 +148,25 @@ SpriteId ArtLibrary::addTinted(std::string name, SpriteId base, Color tint) {
     return id;
 }
 
+int ArtLibrary::worldOf(SpriteId id) const {
+    if (id < 0 || size_t(id) >= sprites_.size()) return -1;
+    std::string_view rel = sprites_[size_t(id)].name;
+    if (rel.starts_with("hazards/")) rel.remove_prefix(8);
+    if (!rel.starts_with("world")) return -1;
+    rel.remove_prefix(5);
+    int world = 0;
+    auto [end, ec] = std::from_chars(rel.data(), rel.data() + rel.size(), world);
+    if (ec != std::errc() || end == rel.data() || end == rel.data() + rel.size() || *end != '/' || world < 0) return -1;
+    return world;
+}
+
+std::vector<SpriteId> ArtLibrary::worldSprites(int world) const {
+    std::vector<SpriteId> out;
+    for (size_t i = 0; i < sprites_.size(); ++i)
+        if (worldOf(SpriteId(i)) == world) out.push_back(SpriteId(i));
+    return out;
+}
+
 SpriteId ArtLibrary::find(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     return it == byName_.end() ? -1 : it->second;

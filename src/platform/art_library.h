@@ -41,6 +41,14 @@ public:
     // std::runtime_error for an unknown base or a name already used for something else.
     SpriteId addTinted(std::string name, SpriteId base, Color tint);
     const SpriteInfo& info(SpriteId id) const { return sprites_[size_t(id)]; }
+
+    // The world a sprite belongs to: its file lies under "worldN/" or "hazards/worldN/"
+    // (a tinted sprite goes with its file); -1 for the art every world shares.
+    int worldOf(SpriteId id) const;
+    // The sprites of one world (none for a world without art of its own), and those every world
+    // shares. A windowed game keeps the shared art and the applied world's ready to draw.
+    std::vector<SpriteId> worldSprites(int world) const;
+    std::vector<SpriteId> sharedSprites() const { return worldSprites(-1); }
     size_t size() const { return sprites_.size(); }
     const std::filesystem::path& directory() const { return dir_; }
 

@@ -21,12 +21,13 @@ struct BodyCore {
     SceneObject* object = nullptr;
     Body2D* component = nullptr;  // nullptr for the static body made for bare colliders
     PhysicsWorld* world = nullptr;
-    b2Body* body = nullptr;       // created when the object is first live in the world
+    b2Body* body = nullptr;       // exists while the object is live in the world
     std::vector<Collider2D*> colliders;
 
     // Wanted settings; they survive while no body exists and seed the body when it is made.
     BodyType type = BodyType::Dynamic;
     Vec2 velocity;
+    float spin = 0;  // angular velocity, radians a second
     float gravityScale = 1;
     bool fixedRotation = false;
     bool bullet = false;

@@ -285,7 +285,7 @@ void PhysicsWorld::settle() {
 bool PhysicsWorld::reconcileBody(BodyCore& core) {
     SceneObject& o = *core.object;
     if (!o.active()) {
-        if (core.body && core.body->IsEnabled()) disableBody(core);
+        if (core.body) disableBody(core);
         return true;
     }
     if (!core.body) {
@@ -314,7 +314,7 @@ bool PhysicsWorld::reconcileCollider(Collider2D& c) {
     bool ownStatic = target.component == nullptr;
     if (!o.active()) {
         destroyFixture(c);
-        if (ownStatic && target.body && target.body->IsEnabled()) disableBody(target);
+        if (ownStatic && target.body) disableBody(target);
         return true;
     }
     if (!allStarted(o) || !allStarted(*target.object)) return false;
@@ -378,7 +378,10 @@ void PhysicsWorld::createBody(BodyCore& core) {
     def.fixedRotation = core.fixedRotation;
     def.bullet = core.bullet;
     def.enabled = o.active();
-    if (core.type != BodyType::Static) def.linearVelocity = {core.velocity.x, core.velocity.y};
+    if (core.type != BodyType::Static) {
+        def.linearVelocity = {core.velocity.x, core.velocity.y};
+        def.angularVelocity = core.spin;
+    }
     def.userData.pointer = reinterpret_cast<uintptr_t>(&core);
     core.body = world_->CreateBody(&def);
     core.poseX = p.x;
@@ -428,9 +431,16 @@ void PhysicsWorld::enableBody(BodyCore& core) {
     wakeAround(core.body);
 }
 
+// A hidden object's body leaves the world, so that the copies resting in the pools (and whatever
+// else is hidden) cost the step nothing; its motion is kept in the core and the body is made
+// again, with its shapes, where the object is when it shows.
 void PhysicsWorld::disableBody(BodyCore& core) {
-    core.body->SetEnabled(false);
-    removeMoving(core);
+    if (core.body->GetType() != b2_staticBody) {
+        const b2Vec2& v = core.body->GetLinearVelocity();
+        core.velocity = {v.x, v.y};
+        core.spin = core.body->GetAngularVelocity();
+    }
+    destroyBody(core);
 }
 
 void PhysicsWorld::addMoving(BodyCore& core) {

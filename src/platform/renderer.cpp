@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "platform/art_library.h"
 #include "platform/camera.h"
@@ -227,6 +232,102 @@ void Renderer::measureCoverage(SDL_Surface* s, Entry& e) {
     e.visible = maxX < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
 
+namespace {
+// An SVG file rasterised at w x h, with its tint, in the drawing format; nullptr (and a message)
+// when it cannot be drawn. Safe on any thread.
+SDL_Surface* rasteriseFile(const std::filesystem::path& file, Color tint, int w, int h) {
+    SDL_Surface* surface = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb")) {
+        surface = IMG_LoadSizedSVG_RW(rw, w, h);
+        SDL_RWclose(rw);
+    }
+    if (surface && tint != Color::white()) surface = tinted(surface, tint);
+    if (surface) surface = inDrawingFormat(surface);
+    if (!surface) std::fprintf(stderr, "lollimere: cannot draw art file %s: %s\n", file.string().c_str(), SDL_GetError());
+    return surface;
+}
+}  // namespace
+
+// The worker that rasterises art ahead. Jobs carry everything they need (the file, the tint,
+// the size), so the worker reads nothing the main thread changes; finished surfaces wait until
+// the main thread takes them in at the start of a frame. A job of an older generation (the
+// textures were dropped since it was asked for) is skipped.
+struct Renderer::Preparer {
+    struct Job {
+        SpriteId id;
+        std::filesystem::path file;
+        Color tint;
+        int w, h;
+        uint64_t generation;
+    };
+    struct Done {
+        SpriteId id;
+        SDL_Surface* surface;
+        uint64_t generation;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake, finished;
+    std::deque<Job> jobs;
+    std::vector<Done> done;
+    SpriteId working = -1;  // the job in hand
+    uint64_t generation = 0;
+    bool stop = false;
+    std::thread thread;
+
+    Preparer() : thread([this] { run(); }) {}
+    ~Preparer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            jobs.clear();
+        }
+        wake.notify_all();
+        thread.join();
+        for (Done& d : done) SDL_FreeSurface(d.surface);
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !jobs.empty(); });
+            if (stop) return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            if (job.generation != generation) {
+                finished.notify_all();
+                continue;
+            }
+            working = job.id;
+            lock.unlock();
+            SDL_Surface* surface = rasteriseFile(job.file, job.tint, job.w, job.h);
+            lock.lock();
+            working = -1;
+            if (surface) done.push_back({job.id, surface, job.generation});
+            finished.notify_all();
+        }
+    }
+
+    // For a frame that needs the sprite now: its surface if the worker has it or is making it
+    // (waiting for that), else nullptr after taking its job off the queue.
+    SDL_Surface* claim(SpriteId id, uint64_t gen) {
+        std::unique_lock<std::mutex> lock(mutex);
+        auto queued = std::find_if(jobs.begin(), jobs.end(), [id](const Job& j) { return j.id == id; });
+        if (queued != jobs.end()) {
+            jobs.erase(queued);
+            return nullptr;
+        }
+        finished.wait(lock, [&] { return working != id; });
+        for (size_t i = 0; i < done.size(); ++i)
+            if (done[i].id == id && done[i].generation == gen) {
+                SDL_Surface* s = done[i].surface;
+                done.erase(done.begin() + ptrdiff_t(i));
+                return s;
+            }
+        return nullptr;
+    }
+};
+
 Renderer::Renderer(const ArtLibrary& art) : art_(art) {
     items_.items().reserve(1024);
     order_.reserve(1024);
@@ -237,7 +338,10 @@ Renderer::Renderer(const ArtLibrary& art) : art_(art) {
     overlayOrder_.reserve(16);
 }
 
-Renderer::~Renderer() { dropTextures(); }
+Renderer::~Renderer() {
+    preparer_.reset();
+    dropTextures();
+}
 
 void Renderer::setTarget(SDL_Renderer* target) {
     if (target == target_) return;
@@ -258,10 +362,22 @@ void Renderer::setTarget(SDL_Renderer* target) {
     }
 }
 
+void Renderer::freeEntry(Entry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    if (e.prepared) SDL_FreeSurface(e.prepared);
+    e = Entry{};
+}
+
 void Renderer::dropTextures() {
-    for (auto& e : entries_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& e : entries_) freeEntry(e);
     entries_.clear();
+    // What the worker makes from now on is for the old size: it is skipped and asked for anew.
+    ++generation_;
+    if (preparer_) {
+        std::lock_guard<std::mutex> lock(preparer_->mutex);
+        preparer_->generation = generation_;
+        preparer_->jobs.clear();
+    }
     for (auto& v : variants_)
         if (v.entry.texture) SDL_DestroyTexture(v.entry.texture);
     variants_.clear();
@@ -329,30 +445,37 @@ void Renderer::rasterSize(SpriteId id, int& w, int& h) const {
 
 SDL_Surface* Renderer::rasterise(SpriteId id, int w, int h) const {
     const SpriteInfo& info = art_.info(id);
-    SDL_Surface* surface = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(info.file.string().c_str(), "rb")) {
-        surface = IMG_LoadSizedSVG_RW(rw, w, h);
-        SDL_RWclose(rw);
-    }
-    if (surface && info.tint != Color::white()) surface = tinted(surface, info.tint);
-    if (surface) surface = inDrawingFormat(surface);
-    if (!surface) std::fprintf(stderr, "lollimere: cannot draw art file %s: %s\n", info.file.string().c_str(), SDL_GetError());
-    return surface;
+    return rasteriseFile(info.file, info.tint, w, h);
+}
+
+void Renderer::fillTexture(Entry& e, SDL_Surface* surface) {
+    e.texture = SDL_CreateTextureFromSurface(target_, surface);
+    e.width = surface->w;
+    e.height = surface->h;
+    measureCoverage(surface, e);
+    SDL_FreeSurface(surface);
+    if (!e.texture) return;
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
 }
 
 bool Renderer::makeTexture(Entry& e, SpriteId id, int w, int h, bool exact) {
     SDL_Surface* surface = rasterise(id, w, h);
     if (surface && exact && (surface->w != w || surface->h != h)) surface = stretched(surface, w, h);
     if (!surface) return false;
-    e.texture = SDL_CreateTextureFromSurface(target_, surface);
-    e.width = surface->w;
-    e.height = surface->h;
-    measureCoverage(surface, e);
-    SDL_FreeSurface(surface);
-    if (!e.texture) return false;
-    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-    return true;
+    fillTexture(e, surface);
+    return e.texture != nullptr;
+}
+
+SDL_Surface* Renderer::surfaceFor(Entry& e, SpriteId id, int w, int h) {
+    if (e.prepared) {
+        SDL_Surface* s = e.prepared;
+        e.prepared = nullptr;
+        return s;
+    }
+    if (preparer_ && size_t(id) < wanted_.size() && wanted_[size_t(id)])
+        if (SDL_Surface* s = preparer_->claim(id, generation_)) return s;
+    return rasterise(id, w, h);
 }
 
 Renderer::Entry* Renderer::entry(SpriteId id) {
@@ -360,7 +483,8 @@ Renderer::Entry* Renderer::entry(SpriteId id) {
     if (!e || e->texture || e->failed) return e;
     int w = 0, h = 0;
     rasterSize(id, w, h);
-    if (!makeTexture(*e, id, w, h)) e->failed = true;
+    if (SDL_Surface* s = surfaceFor(*e, id, w, h)) fillTexture(*e, s);
+    if (!e->texture) e->failed = true;
     return e;
 }
 
@@ -369,11 +493,17 @@ Renderer::Entry* Renderer::compositorEntry(SpriteId id) {
     if (!e || !e->pixels.empty() || e->pixelsFailed) return e;
     int w = 0, h = 0;
     rasterSize(id, w, h);
-    SDL_Surface* s = rasterise(id, w, h);
+    SDL_Surface* s = surfaceFor(*e, id, w, h);
     if (!s) {
         e->pixelsFailed = true;
         return e;
     }
+    fillPixels(*e, s);
+    return e;
+}
+
+void Renderer::fillPixels(Entry& ent, SDL_Surface* s) {
+    Entry* e = &ent;
     e->width = s->w;
     e->height = s->h;
     measureCoverage(s, *e);
@@ -397,7 +527,6 @@ Renderer::Entry* Renderer::compositorEntry(SpriteId id) {
     }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
-    return e;
 }
 
 Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
@@ -466,6 +595,130 @@ void Renderer::onRender(Scene& scene) {
     if (drawEveryFrame) renderFrame(scene);
 }
 
+// ---- art kept ready
+
+void Renderer::keepReady(const std::vector<SpriteId>& sprites) {
+    if (wanted_.size() < art_.size()) wanted_.resize(art_.size(), 0);
+    for (SpriteId id : sprites) {
+        if (id < 0 || size_t(id) >= wanted_.size() || wanted_[size_t(id)]) continue;
+        wanted_[size_t(id)] = 1;
+        toQueue_.push_back(id);
+    }
+}
+
+void Renderer::letGo(const std::vector<SpriteId>& sprites) {
+    for (SpriteId id : sprites) {
+        if (id < 0 || size_t(id) >= art_.size()) continue;
+        if (size_t(id) < wanted_.size()) wanted_[size_t(id)] = 0;
+        if (preparer_) {
+            std::lock_guard<std::mutex> lock(preparer_->mutex);
+            auto& jobs = preparer_->jobs;
+            jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [id](const Preparer::Job& j) { return j.id == id; }),
+                       jobs.end());
+        }
+        if (size_t(id) < entries_.size()) freeEntry(entries_[size_t(id)]);
+        for (Variant& v : variants_)
+            if (v.sprite == id) {
+                if (v.entry.texture) SDL_DestroyTexture(v.entry.texture);
+                v = Variant{};
+            }
+    }
+}
+
+void Renderer::applyWorld(int world) {
+    if (world == world_) return;
+    if (world_ >= 0) letGo(art_.worldSprites(world_));
+    world_ = world;
+    keepReady(art_.worldSprites(world));
+}
+
+bool Renderer::ready(SpriteId id) const {
+    if (id < 0 || size_t(id) >= entries_.size()) return false;
+    const Entry& e = entries_[size_t(id)];
+    return e.texture || !e.pixels.empty() || e.prepared;
+}
+
+void Renderer::finishPreparing() {
+    queueWanted();
+    if (!preparer_) return;
+    {
+        std::unique_lock<std::mutex> lock(preparer_->mutex);
+        preparer_->finished.wait(lock, [this] { return preparer_->jobs.empty() && preparer_->working < 0; });
+    }
+    adoptPrepared();
+}
+
+// Asks the worker for the wanted sprites that have nothing made yet, all of them again after the
+// textures were dropped. Only for a target drawn every frame.
+void Renderer::queueWanted() {
+    if (!target_ || !drawEveryFrame) return;
+    if (queuedGeneration_ != generation_) {
+        queuedGeneration_ = generation_;
+        toQueue_.clear();
+        for (size_t i = 0; i < wanted_.size(); ++i)
+            if (wanted_[i]) toQueue_.push_back(SpriteId(i));
+    }
+    if (toQueue_.empty()) return;
+    if (!preparer_) {
+        preparer_ = std::make_unique<Preparer>();
+        preparer_->generation = generation_;
+    }
+    {
+        std::lock_guard<std::mutex> lock(preparer_->mutex);
+        for (SpriteId id : toQueue_) {
+            Entry* e = slot(id);
+            if (!e || !wanted_[size_t(id)] || e->texture || !e->pixels.empty() || e->prepared) continue;
+            int w = 0, h = 0;
+            rasterSize(id, w, h);
+            const SpriteInfo& info = art_.info(id);
+            preparer_->jobs.push_back({id, info.file, info.tint, w, h, generation_});
+        }
+    }
+    toQueue_.clear();
+    preparer_->wake.notify_one();
+}
+
+// Takes in what the worker has finished.
+void Renderer::adoptPrepared() {
+    if (!preparer_) return;
+    std::vector<Preparer::Done> done;
+    {
+        std::lock_guard<std::mutex> lock(preparer_->mutex);
+        if (preparer_->done.empty()) return;
+        done.swap(preparer_->done);
+    }
+    for (const Preparer::Done& d : done) {
+        Entry* e = d.generation == generation_ ? slot(d.id) : nullptr;
+        if (e && !e->texture && e->pixels.empty() && !e->prepared && size_t(d.id) < wanted_.size() && wanted_[size_t(d.id)])
+            e->prepared = d.surface;
+        else
+            SDL_FreeSurface(d.surface);
+    }
+}
+
+bool Renderer::outputSize(int& w, int& h) const {
+    w = h = 0;
+    if (!target_) return false;
+    SDL_GetRendererOutputSize(target_, &w, &h);
+    return w > 0 && h > 0;
+}
+
+void Renderer::primeFor(Scene& scene) {
+    int outW = 0, outH = 0;
+    if (!outputSize(outW, outH)) return;
+    setUpFrame(scene, outW, outH);
+    queueWanted();
+}
+
+void Renderer::setUpFrame(Scene& scene, int outW, int outH) {
+    cameras_.clear();
+    for (Camera* cam : scene.all<Camera>())
+        if (cam->enabled && cam->active()) cameras_.push_back(cam);
+    sortStable(cameras_, [](const Camera* c) { return c->depth; });
+    for (Camera* cam : cameras_) cam->aspect = float(outW) / float(outH);
+    updateRasterScale(outH);
+}
+
 void Renderer::collect(Scene& scene) {
     items_.clear();
     for (Component* c : scene.activeComponents())
@@ -485,17 +738,12 @@ void Renderer::collect(Scene& scene) {
 void Renderer::renderFrame(Scene& scene) {
     stats_ = {};
     ++frame_;
-    if (!target_) return;
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(target_, &outW, &outH);
-    if (outW <= 0 || outH <= 0) return;
+    if (!outputSize(outW, outH)) return;
 
-    cameras_.clear();
-    for (Camera* cam : scene.all<Camera>())
-        if (cam->enabled && cam->active()) cameras_.push_back(cam);
-    sortStable(cameras_, [](const Camera* c) { return c->depth; });
-    for (Camera* cam : cameras_) cam->aspect = float(outW) / float(outH);
-    updateRasterScale(outH);
+    setUpFrame(scene, outW, outH);
+    queueWanted();
+    adoptPrepared();
 
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);

@@ -8,8 +8,9 @@
 // order of depth; the first camera's background clears the picture. Overlays are registered
 // with addOverlay and drawn afterwards in increasing overlayOrder over the whole window.
 //
-// Art is rasterised from SVG once per sprite, on first use or ahead of time through
-// prepareTextures, at a scale that follows the target's pixel height: a sprite seen by a camera
+// Art is rasterised from SVG once per sprite, on first use or ahead of time (keepReady: on a
+// worker thread while the game runs; applyWorld: the applied world's own art, the previous
+// world's let go), at a scale that follows the target's pixel height: a sprite seen by a camera
 // of orthoSize 5 is drawn at one texture pixel per screen pixel. A large change of the output
 // height (a window going fullscreen) drops the textures so they are made again at the new size.
 // On SDL's software renderer (headless screenshots, machines without a GPU) the world is put
@@ -19,6 +20,7 @@
 // A sprite with a tint (ArtLibrary::addTinted) has the colour multiplied into its pixels then.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <SDL_rect.h>
@@ -75,6 +77,25 @@ public:
     size_t prepareTextures(SpriteId first, size_t count);
     // Texture pixels per SVG pixel for the current target.
     float rasterScale() const { return rasterScale_; }
+
+    // Art kept ready ahead of drawing. A session that draws every frame (a window) rasterises
+    // these sprites on a worker thread while the game goes on, so the frame that first shows one
+    // copies it instead of rasterising it; a frame that needs a sprite still waiting takes it
+    // over. Letting go frees a sprite's pixels and textures (drawn after all, it is rasterised
+    // again). Headless sessions rasterise only what a screenshot shows.
+    void keepReady(const std::vector<SpriteId>& sprites);
+    void letGo(const std::vector<SpriteId>& sprites);
+    // Keeps the art of this world ready (ArtLibrary::worldSprites) and lets go of the world
+    // applied before; the art every world shares is kept from the start.
+    void applyWorld(int world);
+    int appliedWorld() const { return world_; }
+    // Whether the sprite has pixels or a texture made, or rasterised ahead and waiting.
+    bool ready(SpriteId id) const;
+    // Waits until the worker has rasterised everything asked of it and takes it in (tests).
+    void finishPreparing();
+    // Works out the cameras and the raster scale for the scene as renderFrame would, so art can
+    // be rasterised ahead at the right size before the first frame (the launch).
+    void primeFor(Scene& scene);
     const ArtLibrary& art() const { return art_; }
 
     struct FrameStats {
@@ -109,6 +130,8 @@ private:
         std::vector<uint32_t> pixels;
         std::vector<Span> spans;
         bool pixelsFailed = false;
+        // Rasterised ahead by the worker, waiting to become a texture or the compositor's pixels.
+        SDL_Surface* prepared = nullptr;
         // The pixels with a steady colour multiplied in (see steadyTint).
         std::vector<uint32_t> tintCopy;
         Tint tintCopyOf{0, 0, 0, 0}, tintSeen{0, 0, 0, 0};
@@ -172,7 +195,24 @@ private:
     void collect(Scene& scene);
     void drawThrough(const Camera& cam, int outW, int outH);
 
+    struct Preparer;
+    bool outputSize(int& w, int& h) const;  // false without a target or with an empty one
+    void setUpFrame(Scene& scene, int outW, int outH);
+    void queueWanted();
+    void adoptPrepared();
+    // The surface to make an entry's texture or pixels from: rasterised ahead, or now.
+    SDL_Surface* surfaceFor(Entry& e, SpriteId id, int w, int h);
+    void fillTexture(Entry& e, SDL_Surface* surface);
+    void fillPixels(Entry& e, SDL_Surface* surface);
+    void freeEntry(Entry& e);
+
     const ArtLibrary& art_;
+    std::unique_ptr<Preparer> preparer_;
+    std::vector<uint8_t> wanted_;     // per sprite: kept ready
+    std::vector<SpriteId> toQueue_;   // wanted since the last frame
+    uint64_t generation_ = 1;         // raised when the textures are dropped
+    uint64_t queuedGeneration_ = 0;
+    int world_ = -1;
     SDL_Renderer* target_ = nullptr;
     float rasterScale_ = 1;
     bool software_ = false;  // the target is SDL's software renderer

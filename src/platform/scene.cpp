@@ -54,6 +54,7 @@ void SceneObject::refreshActive(bool parentActive) {
     bool now = shown_ && parentActive;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        ++scene_->activityChanges_;
         for (auto& c : components_) {
             if (now)
                 scene_->componentBecameActive(*c);
@@ -123,6 +124,7 @@ void SceneObject::notifyMoved() {
 
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPosition) {
     if (newParent == parent_) return;
+    ++scene_->structureChanges_;
     Vec3 world = position();
     if (parent_) {
         auto& sib = parent_->children_;
@@ -341,6 +343,7 @@ Scene::Scene() : routines_(*this) {
 Scene::~Scene() = default;
 
 SceneObject& Scene::create(std::string name, SceneObject* parent) {
+    ++structureChanges_;
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject* o = obj.get();
     objects_.push_back(std::move(obj));
@@ -382,6 +385,7 @@ SceneObject& Scene::require(std::string_view name) const {
 }
 
 void Scene::registerComponent(Component& c, std::type_index type) {
+    ++structureChanges_;
     c.creationId_ = nextCreationId_++;
     byType_[type].push_back(&c);
     pendingWake_.push_back(&c);

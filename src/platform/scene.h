@@ -306,6 +306,12 @@ public:
     void cancelAllInvokes(const Component& owner);
     bool invokePending(const Component& owner, std::string_view name) const;
 
+    // Counters that move whenever an object turns active or inactive, and whenever an object is
+    // made, given a component or moved to another parent: what is worked out from the tree stays
+    // good while they stand still.
+    uint64_t activityChanges() const { return activityChanges_; }
+    uint64_t structureChanges() const { return structureChanges_; }
+
     size_t activeComponentCount() const { return activeList_.size(); }
     // Every active component, in creation order (the renderer walks it to find what draws).
     const std::vector<Component*>& activeComponents() const { return activeList_; }
@@ -345,6 +351,8 @@ private:
     std::vector<Subsystem*> subsystems_;
     std::unordered_map<std::type_index, void*> services_;
     uint64_t nextCreationId_ = 1;
+    uint64_t activityChanges_ = 0;
+    uint64_t structureChanges_ = 0;
     uint64_t nextInvokeSeq_ = 1;
     Time time_;
     Input input_;

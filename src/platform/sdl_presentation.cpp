@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/overlay.h"
@@ -20,7 +21,22 @@ const ArtLibrary* resolveArt(Scene& scene, const PresentationOptions& options, s
     return own.get();
 }
 
-constexpr size_t kArtStepSize = 8;  // sprites rasterised between two looks at the window
+// Whether an OpenGL renderer's driver rasterises on the processor (no graphics chip, or none
+// the system can use): its name says so.
+bool drawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int kRendererName = 0x1F01;  // GL_RENDERER
+    const char* name = reinterpret_cast<const char*>(getString(kRendererName));
+    if (!name) return false;
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (std::strstr(name, cpu)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -39,6 +55,14 @@ SdlPresentation::SdlPresentation(Scene& scene, const PresentationOptions& option
                                    options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window_) {
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            // A graphics driver that draws on the processor costs several cores for what the
+            // game's own compositor does on one: take the software renderer there, unless the
+            // player named a renderer (SDL_RENDER_DRIVER).
+            const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+            if (sdlRenderer_ && !(named && *named) && drawsOnTheProcessor(sdlRenderer_)) {
+                SDL_DestroyRenderer(sdlRenderer_);
+                sdlRenderer_ = nullptr;
+            }
             if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!sdlRenderer_) {
@@ -230,14 +254,13 @@ void SdlPresentation::present() {
     lastPresent_.waitMs = millis(lastShown_ - shown);
 }
 
-void SdlPresentation::beforeLoading(std::vector<LoadStep>& steps) {
+void SdlPresentation::beforeLoading(std::vector<LoadStep>&) {
     if (headless_) return;  // headless sessions rasterise only what a screenshot shows
-    std::vector<LoadStep> art;
-    for (size_t first = 0; first < art_->size(); first += kArtStepSize) {
-        size_t count = std::min(kArtStepSize, art_->size() - first);
-        art.push_back({"art", [this, first, count] { renderer_.prepareTextures(SpriteId(first), count); }, 1});
-    }
-    steps.insert(steps.begin(), std::make_move_iterator(art.begin()), std::make_move_iterator(art.end()));
+    // The art every world shares is rasterised ahead on the renderer's worker while the rest
+    // loads and the title screen comes up; the first frame rasterises what it shows and the
+    // worker has not made yet. A world's own art is asked for when the world is applied.
+    renderer_.keepReady(art_->sharedSprites());
+    renderer_.primeFor(scene_);
 }
 
 void SdlPresentation::loadProgress(float done, const std::string&) {

@@ -53,10 +53,24 @@ Vec2 UiCanvas::windowPoint(Vec2 p) const { return {p.x / scaling_.width, 1 - p.y
 // ---------------------------------------------------------------- the widget tree
 
 bool UiCanvas::treeChanged() const {
-    if (scene_.all<UiRect>().size() != rectCountSeen_) return true;
-    for (const Node& n : nodes_) {
-        if (n.object->parent() != n.parentObject || n.object->components().size() != n.componentCount) return true;
-        if (n.scroll && n.scroll->content != n.contentSeen) return true;
+    if (scene_.structureChanges() != structureSeen_) return true;
+    for (uint32_t i : scrollNodes_)
+        if (nodes_[i].scroll->content != nodes_[i].contentSeen) return true;
+    return false;
+}
+
+bool UiCanvas::placementChanged() const {
+    if (!laidOut_ || scene_.activityChanges() != activitySeen_ || scaling_.scale != scalingSeen_.scale ||
+        scaling_.width != scalingSeen_.width || scaling_.height != scalingSeen_.height)
+        return true;
+    for (uint32_t i : activeNodes_) {
+        const Node& n = nodes_[i];
+        const UiRect& r = *n.rect;
+        if (r.anchor != n.anchorSeen || !(r.position == n.positionSeen) || !(r.size == n.sizeSeen) ||
+            !(r.pivot == n.pivotSeen))
+            return true;
+        if (n.button && !(n.button->tint() == n.buttonTintSeen)) return true;
+        if (n.scroll && n.scroll->position_ != n.scrollSeen) return true;
     }
     return false;
 }
@@ -66,7 +80,9 @@ bool UiCanvas::treeChanged() const {
 void UiCanvas::readTree() {
     nodes_.clear();
     graphics_.clear();
-    rectCountSeen_ = scene_.all<UiRect>().size();
+    scrollNodes_.clear();
+    structureSeen_ = scene_.structureChanges();
+    laidOut_ = false;
 
     std::unordered_map<const SceneObject*, uint32_t> rootOrder;
     uint32_t r = 0;
@@ -132,15 +148,25 @@ void UiCanvas::readTree() {
                 if (nodes_[j].parent == int(i)) content = int(j);
         }
         if (content > int(i)) nodes_[size_t(content)].scrolledBy = int(i);
+        scrollNodes_.push_back(uint32_t(i));
     }
+    activeNodes_.reserve(nodes_.size());
 }
 
 void UiCanvas::layout() {
     if (treeChanged()) readTree();
+    if (!placementChanged()) return;
+    ++layoutsMade_;
+    laidOut_ = true;
+    activitySeen_ = scene_.activityChanges();
+    scalingSeen_ = scaling_;
+    activeNodes_.clear();
     const UiBox canvas = canvasBox();
-    for (Node& n : nodes_) {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        Node& n = nodes_[i];
         n.active = n.object->active();
         if (!n.active) continue;
+        activeNodes_.push_back(uint32_t(i));
         const Node* p = n.parent >= 0 ? &nodes_[size_t(n.parent)] : nullptr;
         UiRect& r = *n.rect;
         UiBox b = layoutBox(p ? p->rect->box_ : canvas, r.anchor, r.position, r.size, r.pivot);
@@ -155,6 +181,12 @@ void UiCanvas::layout() {
         n.childClip = n.scroll ? intersect(r.clip_, b) : r.clip_;
         const Color inherited = p ? p->tint : Color::white();
         n.tint = n.button ? multiply(inherited, n.button->tint()) : inherited;
+        n.anchorSeen = r.anchor;
+        n.positionSeen = r.position;
+        n.sizeSeen = r.size;
+        n.pivotSeen = r.pivot;
+        if (n.button) n.buttonTintSeen = n.button->tint();
+        if (n.scroll) n.scrollSeen = n.scroll->position_;
     }
 }
 

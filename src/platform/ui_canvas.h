@@ -73,8 +73,13 @@ public:
     void setArtLibrary(const ArtLibrary* art) { art_ = art; }
 
     // Lays every active widget out for the current window (done in every input and render step
-    // and before each click; call it after changing widgets to read boxes at once).
+    // and before each click; call it after changing widgets to read boxes at once). Nothing is
+    // worked out again while nothing that places a widget changed since the last layout: no
+    // widget made, moved to another parent, shown or hidden, no anchor, position, size, pivot,
+    // button tint or scroll position changed, the window kept its size.
     void layout();
+    // Full layouts made (for tests and the benchmark).
+    uint64_t layoutsMade() const { return layoutsMade_; }
     // The topmost raycast target at a canvas point, and the usable button a touch there would
     // press (nullptr for none). Both use the last layout.
     UiRect* targetAt(Vec2 canvasPoint) const;
@@ -113,6 +118,11 @@ private:
         bool active = false;
         Color tint;
         UiBox childClip;
+        // What the last layout placed an active widget from.
+        UiAnchor anchorSeen = UiAnchor::Center;
+        Vec2 positionSeen, sizeSeen, pivotSeen;
+        Color buttonTintSeen;
+        float scrollSeen = 0;
     };
     struct Finger {
         int64_t id = 0;
@@ -133,6 +143,7 @@ private:
 
     void syncRenderer();
     bool treeChanged() const;
+    bool placementChanged() const;
     void readTree();
     int hitNode(Vec2 p) const;
     bool isTarget(const Node& n) const;
@@ -151,7 +162,13 @@ private:
     UiScaling scaling_;
     std::vector<Node> nodes_;
     std::vector<UiGraphic*> graphics_;
-    size_t rectCountSeen_ = 0;
+    uint64_t structureSeen_ = 0;
+    uint64_t activitySeen_ = 0;
+    UiScaling scalingSeen_;
+    bool laidOut_ = false;
+    uint64_t layoutsMade_ = 0;
+    std::vector<uint32_t> activeNodes_;  // the nodes active at the last layout
+    std::vector<uint32_t> scrollNodes_;
     std::vector<PointerEvent> queue_;
     std::array<Finger, 12> fingers_{};
 };

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/art_fixture.h"
 #include "platform/art_library.h"
@@ -42,6 +43,41 @@ TEST(ArtLibraryTest, NamesArePathsWithoutExtensionAndSizesArePixelsOverAHundred)
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("world0/nothing"), std::string::npos) << e.what();
     }
+}
+
+// Each world's art lies in its own folders; everything else is shared by every world, tinted
+// copies going with their file.
+TEST(ArtLibraryTest, SpritesBelongToTheWorldOfTheirFolder) {
+    test::TempArtDir dir;
+    const struct {
+        const char* file;
+        int world;
+    } cases[] = {
+        {"world0/layer1.svg", 0},        {"world3/backdrop.svg", 3},   {"world12/x.svg", 12},
+        {"hazards/world2/spikes.svg", 2}, {"hazards/rock.svg", -1},     {"worldly/x.svg", -1},
+        {"world/x.svg", -1},             {"ui/world1/x.svg", -1},      {"character/body.svg", -1},
+    };
+    for (const auto& c : cases) dir.solid(c.file, 10, 10);
+    ArtLibrary art;
+    art.load(dir.path());
+    for (const auto& c : cases) {
+        std::string name = c.file;
+        name.resize(name.size() - 4);
+        EXPECT_EQ(art.worldOf(art.require(name)), c.world) << c.file;
+    }
+    const SpriteId tinted = art.addTinted("world3/backdrop#FF0000", art.require("world3/backdrop"), {1, 0, 0, 1});
+    EXPECT_EQ(art.worldOf(tinted), 3);
+    EXPECT_EQ(art.worldOf(-1), -1);
+
+    auto names = [&art](const std::vector<SpriteId>& ids) {
+        std::vector<std::string> out;
+        for (SpriteId id : ids) out.push_back(art.info(id).name);
+        return out;
+    };
+    EXPECT_EQ(names(art.worldSprites(3)), (std::vector<std::string>{"world3/backdrop", "world3/backdrop#FF0000"}));
+    EXPECT_EQ(names(art.worldSprites(2)), (std::vector<std::string>{"hazards/world2/spikes"}));
+    EXPECT_TRUE(art.worldSprites(4).empty());
+    EXPECT_EQ(art.sharedSprites().size(), 5u);
 }
 
 TEST(ArtLibraryTest, TintedSpritesShareTheFileAndSizeAndKeepTheirName) {

@@ -355,6 +355,39 @@ TEST_F(PhysicsTest, HidingAnObjectEndsItsContactsAndItTakesNoneWhileHidden) {
     EXPECT_EQ(areaSaw.kinds, "LES");
 }
 
+// Copies resting in a pool are hidden: their bodies leave the world, so the step does not walk
+// them, and come back where the copy is shown, moving as they were.
+TEST_F(PhysicsTest, HiddenObjectsHaveNoBodyInTheWorldAndGetItBackMovingAsBefore) {
+    staticBox("ground", {0, -20}, {100, 1});
+    std::vector<SceneObject*> pooled;
+    for (int i = 0; i < 10; ++i) pooled.push_back(&staticBox("platform " + std::to_string(i), {float(i) * 5, 0}, {4, 1}));
+    SceneObject& rock = dynamicBox("rock", {0, 5}, {1, 1}, 0);
+    rock.get<Body2D>()->setVelocity({3, 0});
+    frames(2);
+    const size_t allIn = world.bodyCount();
+    for (SceneObject* p : pooled) p->hide();
+    rock.hide();
+    frames(1);
+    EXPECT_EQ(world.bodyCount(), allIn - 11);
+
+    rock.setPosition({40, 5, 0});
+    rock.show();
+    pooled[3]->show();
+    frames(1);
+    EXPECT_EQ(world.bodyCount(), allIn - 9);
+    EXPECT_EQ(rock.get<Body2D>()->velocity(), (Vec2{3, 0}));
+    const float shownAt = rock.position().x;
+    EXPECT_NEAR(shownAt, 40 + 3 * kDt, 1e-3);  // the step after it showed moved it once
+    frames(30);
+    EXPECT_NEAR(rock.position().x - shownAt, 3 * 30 * kDt, 1e-3);
+    // The platform shown again carries what lands on it.
+    SceneObject& box = dynamicBox("box", {15, 1.5f});
+    Recorder& rec = record(box);
+    frames(60);
+    EXPECT_EQ(rec.kinds.substr(0, 1), "C");
+    EXPECT_NEAR(box.position().y, 1.0f, 0.05f);
+}
+
 TEST_F(PhysicsTest, AHiddenParentTakesItsChildCollidersOutButAHiddenChildOnlyItsOwn) {
     SceneObject& area = staticBox("area", {0, 0}, {6, 6}, true);
     Recorder& rec = record(area);

@@ -640,19 +640,79 @@ TEST_F(WindowTest, TheWindowDrawsEveryFrameAndItsScreenshotReadsItsPixels) {
     EXPECT_TRUE(pic.at(pic.width() / 2, pic.height() / 2).near(kRed, 0)) << pic.at(pic.width() / 2, pic.height() / 2);
 }
 
-TEST_F(WindowTest, LoadingRunsArtStepsFirstAndLeavesTheTexturesReady) {
+// A window keeps art ready ahead of drawing: what every world shares from the launch on, a
+// world's own once it is applied, until another world is.
+TEST_F(WindowTest, TheSharedArtIsPreparedAtLaunchAndEachWorldsArtWhileItIsApplied) {
     test::TempArtDir dir;
-    dir.solid("a.svg", 50, 50);
-    dir.solid("b.svg", 50, 50);
+    dir.solid("ui/button.svg", 50, 50);
+    dir.solid("character/body.svg", 40, 60);
+    dir.solid("world0/layer.svg", 80, 20);
+    dir.solid("hazards/world0/spikes.svg", 30, 30);
+    dir.solid("world1/layer.svg", 80, 20);
     art.load(dir.path());
-    std::vector<std::string> ran;
-    window->addLoadStep("sounds", [&] {
-        ran.push_back("sounds");
-        EXPECT_NE(window->renderer().texture(art.require("a")), nullptr);
-    });
+    const SpriteId button = art.require("ui/button"), body = art.require("character/body");
+    const SpriteId layer0 = art.require("world0/layer"), spikes0 = art.require("hazards/world0/spikes");
+    const SpriteId layer1 = art.require("world1/layer");
+    Renderer& renderer = window->renderer();
+
+    bool stepRan = false;
+    window->addLoadStep("sounds", [&] { stepRan = true; });
     window->finishLoading();
-    EXPECT_EQ(ran, std::vector<std::string>{"sounds"});
-    EXPECT_EQ(window->renderer().prepareTextures(0, art.size()), 0u);
+    EXPECT_TRUE(stepRan);
+    renderer.finishPreparing();
+    auto readyOnes = [&] {
+        std::vector<SpriteId> out;
+        for (SpriteId id : {button, body, layer0, spikes0, layer1})
+            if (renderer.ready(id)) out.push_back(id);
+        return out;
+    };
+    EXPECT_EQ(readyOnes(), (std::vector<SpriteId>{button, body}));
+
+    renderer.applyWorld(0);
+    renderer.finishPreparing();
+    EXPECT_EQ(readyOnes(), (std::vector<SpriteId>{button, body, layer0, spikes0}));
+    EXPECT_EQ(renderer.appliedWorld(), 0);
+
+    renderer.applyWorld(1);
+    renderer.finishPreparing();
+    EXPECT_EQ(readyOnes(), (std::vector<SpriteId>{button, body, layer1}));
+
+    // Art that was let go still draws when something shows it: it is rasterised again.
+    EXPECT_NE(renderer.texture(layer0), nullptr);
+    EXPECT_TRUE(renderer.ready(layer0));
+}
+
+// What the worker made ahead draws exactly as what a frame rasterises itself.
+TEST_F(WindowTest, ArtPreparedAheadDrawsLikeArtRasterisedOnTheSpot) {
+    test::TempArtDir dir;
+    dir.write("ui/dot.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
+              "<circle cx=\"20\" cy=\"20\" r=\"15\" fill=\"#FF66AA\"/></svg>");
+    art.load(dir.path());
+    const SpriteId dot = art.require("ui/dot");
+    Renderer& renderer = window->renderer();
+    auto pixelsOf = [&] {
+        SDL_Texture* t = renderer.texture(dot);
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        SDL_Renderer* r = renderer.target();
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_Rect to{0, 0, w, h};
+        SDL_RenderCopy(r, t, nullptr, &to);
+        std::vector<uint32_t> px(size_t(w) * size_t(h));
+        SDL_RenderReadPixels(r, &to, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+        return px;
+    };
+    window->finishLoading();
+    renderer.finishPreparing();
+    ASSERT_TRUE(renderer.ready(dot));
+    const std::vector<uint32_t> ahead = pixelsOf();
+    renderer.letGo({dot});
+    EXPECT_FALSE(renderer.ready(dot));
+    const std::vector<uint32_t> onTheSpot = pixelsOf();
+    ASSERT_FALSE(ahead.empty());
+    EXPECT_EQ(ahead, onTheSpot);
 }
 
 }  // namespace

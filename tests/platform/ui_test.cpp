@@ -7,6 +7,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -188,6 +190,59 @@ TEST_F(UiTest, StretchFillsTheParentAndChildrenLayOutInsideTheirParent) {
     canvas.layout();
     EXPECT_NEAR(panel.get<UiRect>()->box().h, 1400, 0.01);
     EXPECT_NEAR(badge.get<UiRect>()->box().y, 1350, 0.01);
+}
+
+// The widgets are laid out again only when something that places them changed, whatever the
+// screen: frames, clicks and drawing in between reuse the last layout.
+TEST_F(UiTest, TheLayoutIsWorkedOutAgainOnlyWhenSomethingThatPlacesAWidgetChanged) {
+    SceneObject& panel = widget("panel", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+    SceneObject& badge = widget("badge", &panel, UiAnchor::TopLeft, {10, -10}, {60, 60});
+    int clicks = 0;
+    UiButton* ok = button("ok", {0, 0}, {200, 100}, &clicks, &panel);
+    auto* list = widget("list", &panel, UiAnchor::Bottom, {0, 60}, {400, 100}).add<UiScrollView>();
+    widget("content", &list->object(), UiAnchor::Left, {0, 0}, {1200, 100});
+    frame();
+    const UiBox badgeAt = badge.get<UiRect>()->box();
+
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool laysOut;
+    };
+    SceneObject* extra = nullptr;
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a text's words", [&] { badge.add<UiText>(); }, true},  // a new component reads the tree again
+        {"nothing again", [] {}, false},
+        {"position", [&] { badge.get<UiRect>()->position = {20, -10}; }, true},
+        {"size", [&] { badge.get<UiRect>()->size = {70, 60}; }, true},
+        {"pivot", [&] { badge.get<UiRect>()->pivot = {0, 1}; }, true},
+        {"anchor", [&] { badge.get<UiRect>()->anchor = UiAnchor::TopRight; }, true},
+        {"hidden", [&] { badge.hide(); }, true},
+        {"shown", [&] { badge.show(); }, true},
+        {"usable", [&] { ok->setInteractable(false); }, true},
+        {"scrolled", [&] { list->setNormalizedPosition(0.5f); }, true},
+        {"a new widget", [&] { extra = &widget("extra", &panel, UiAnchor::Center, {0, 0}, {10, 10}); }, true},
+        {"the window's size", [&] { canvas.setWindowSize(1024, 768); }, true},
+        {"nothing at the end", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = canvas.layoutsMade();
+        c.make();
+        frame();
+        frame();
+        canvas.layout();
+        EXPECT_EQ(canvas.layoutsMade() - before, c.laysOut ? 1u : 0u) << c.change;
+    }
+    EXPECT_NE(badge.get<UiRect>()->box(), badgeAt);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(extra->get<UiRect>()->box().empty());
+    // The last layout is the window's: a click lands where the button is now.
+    ok->setInteractable(true);
+    frame();
+    tap(centreOf(ok));
+    frame();
+    EXPECT_EQ(clicks, 1);
 }
 
 // Widgets that come and go pack together in the list's order, wherever the others are, and a
