@@ -842,25 +842,82 @@ Renderer::Tint Renderer::Tint::of(Color c) {
     return t;
 }
 
-bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
-    if (!picture_ || pictureW_ != outW || pictureH_ != outH) {
-        if (picture_) SDL_DestroyTexture(picture_);
-        picture_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, outW, outH);
-        pictureW_ = outW;
-        pictureH_ = outH;
-        if (!picture_) return false;
-        SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+// The window's own pixels when the compositor can write the world straight into them: a
+// software renderer drawing to a window whose surface has the picture's layout and size.
+SDL_Surface* Renderer::windowPixels(int outW, int outH) const {
+    if (!window_) return nullptr;
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || s->w != outW || s->h != outH || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000 ||
+        s->format->Gmask != 0x00FF00 || s->format->Bmask != 0x0000FF)
+        return nullptr;
+    return s;
+}
+
+// Whether the first item the first camera draws is an opaque sprite copied over the whole
+// picture (the sky): then nothing of the background shows and it need not be filled.
+bool Renderer::firstItemCoversPicture(int outW, int outH) {
+    const auto& items = items_.items();
+    Camera* cam = cameras_.front();
+    if (!(cam->orthoSize > 0)) return false;
+    for (uint32_t index : order_) {
+        const DrawItem& d = items[index];
+        Placement p;
+        if (!place(d, *cam, outW, outH, p)) continue;
+        Entry* e = compositorEntry(d.sprite);
+        if (!e || e->pixels.empty() || !Tint::of(d.color).white() || p.fill < 1 || !copiesUnscaled(d, p, *e)) return false;
+        // Every row that lands in the picture is opaque across its whole width (the art's own
+        // soft last row or column may lie outside).
+        const int x0 = int(std::lround(p.x - 0.5f * float(e->width)));
+        const int y0 = int(std::lround(p.y - 0.5f * float(e->height)));
+        if (y0 > 0 || y0 + e->height < outH) return false;
+        for (int y = -y0; y < outH - y0; ++y) {
+            const Span& span = e->spans[size_t(y)];
+            if (!span.opaque || span.first > -x0 || span.end < outW - x0) return false;
+        }
+        return true;
     }
-    void* memory = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(picture_, nullptr, &memory, &pitch) != 0) return false;
-    Picture pic{static_cast<uint32_t*>(memory), pitch / 4, outW, outH};
-    const uint32_t bg = uint32_t(channel(background.r)) << 16 | uint32_t(channel(background.g)) << 8 | channel(background.b);
-    std::fill_n(pic.row(0), outW, bg);
-    for (int y = 1; y < outH; ++y) std::memcpy(pic.row(y), pic.row(0), sizeof(uint32_t) * size_t(outW));
+    return false;
+}
+
+bool Renderer::copiesUnscaled(const DrawItem& d, const Placement& p, const Entry& e) {
+    // Drawn at its own size (within a pixel, or half a percent for large sprites).
+    const float slack = std::max(1.0f, 0.005f * float(std::max(e.width, e.height)));
+    return d.rotation == 0 && !p.mirrorX && !p.mirrorY && std::fabs(p.w - float(e.width)) <= slack &&
+           std::fabs(p.h - float(e.height)) <= slack;
+}
+
+bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
+    // Straight into the window where it can (the window then gets one copy of the world, not
+    // two), else into a picture that is copied to the target in one piece.
+    SDL_Surface* direct = windowPixels(outW, outH);
+    Picture pic{};
+    if (direct) {
+        SDL_RenderFlush(target_);  // what the renderer still holds lands first
+        if (SDL_MUSTLOCK(direct) && SDL_LockSurface(direct) != 0) return false;
+        pic = {static_cast<uint32_t*>(direct->pixels), direct->pitch / 4, outW, outH};
+    } else {
+        if (!picture_ || pictureW_ != outW || pictureH_ != outH) {
+            if (picture_) SDL_DestroyTexture(picture_);
+            picture_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, outW, outH);
+            pictureW_ = outW;
+            pictureH_ = outH;
+            if (!picture_) return false;
+            SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+        }
+        void* memory = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(picture_, nullptr, &memory, &pitch) != 0) return false;
+        pic = {static_cast<uint32_t*>(memory), pitch / 4, outW, outH};
+    }
 
     collect(scene);
     stats_.items = items_.items().size();
+    stats_.backgroundFilled = !firstItemCoversPicture(outW, outH);
+    if (stats_.backgroundFilled) {
+        const uint32_t bg = uint32_t(channel(background.r)) << 16 | uint32_t(channel(background.g)) << 8 | channel(background.b);
+        std::fill_n(pic.row(0), outW, bg);
+        for (int y = 1; y < outH; ++y) std::memcpy(pic.row(y), pic.row(0), sizeof(uint32_t) * size_t(outW));
+    }
     const auto& items = items_.items();
     for (Camera* cam : cameras_) {
         if (!(cam->orthoSize > 0)) continue;
@@ -871,11 +928,8 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
             Entry* e = compositorEntry(d.sprite);
             if (!e || e->pixels.empty()) continue;
             const Tint tint = Tint::of(d.color);
-            // Drawn at its own size (within a pixel, or half a percent for large sprites):
-            // copied row by row; anything else is resampled.
-            const float slack = std::max(1.0f, 0.005f * float(std::max(e->width, e->height)));
-            if (d.rotation == 0 && !p.mirrorX && !p.mirrorY && std::fabs(p.w - float(e->width)) <= slack &&
-                std::fabs(p.h - float(e->height)) <= slack)
+            // Drawn at its own size: copied row by row; anything else is resampled.
+            if (copiesUnscaled(d, p, *e))
                 copyInto(pic, *e, p, tint, steadyTint(*e, tint));
             else
                 resampleInto(pic, *e, p, d.rotation, tint);
@@ -883,8 +937,12 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
         }
     }
     stats_.cameras = cameras_.size();
-    SDL_UnlockTexture(picture_);
-    SDL_RenderCopy(target_, picture_, nullptr, nullptr);
+    if (direct) {
+        if (SDL_MUSTLOCK(direct)) SDL_UnlockSurface(direct);
+    } else {
+        SDL_UnlockTexture(picture_);
+        SDL_RenderCopy(target_, picture_, nullptr, nullptr);
+    }
     return true;
 }
 

@@ -31,6 +31,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Window;
 struct SDL_Texture;
 
 namespace lm {
@@ -54,6 +55,9 @@ public:
     SDL_Renderer* target() const { return target_; }
     // Windowed sessions draw in every frame's render step; headless ones only for screenshots.
     bool drawEveryFrame = false;
+    // The window a software target draws to: the compositor then writes the world straight into
+    // the window's pixels instead of a picture copied there.
+    void setWindow(SDL_Window* window) { window_ = window; }
 
     // Overlays draw after the cameras in increasing overlayOrder (ties: order of adding). The
     // owner removes its overlay before destroying it.
@@ -103,6 +107,7 @@ public:
         size_t drawn = 0;    // sprite copies made, over all cameras
         size_t cameras = 0;  // cameras drawn
         size_t overlays = 0;
+        bool backgroundFilled = false;  // the compositor filled the background (nothing covered it)
     };
     const FrameStats& lastFrame() const { return stats_; }
 
@@ -184,6 +189,9 @@ private:
         uint32_t* row(int y) const { return pixels + ptrdiff_t(y) * stride; }
     };
     bool composite(Scene& scene, Color background, int outW, int outH);
+    SDL_Surface* windowPixels(int outW, int outH) const;
+    bool firstItemCoversPicture(int outW, int outH);
+    static bool copiesUnscaled(const DrawItem& d, const Placement& p, const Entry& e);
     static constexpr size_t kTintCopyPixels = 256 * 256;
     const std::vector<uint32_t>* steadyTint(Entry& e, const Tint& tint);
     static void copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& tint,
@@ -214,6 +222,7 @@ private:
     uint64_t queuedGeneration_ = 0;
     int world_ = -1;
     SDL_Renderer* target_ = nullptr;
+    SDL_Window* window_ = nullptr;
     float rasterScale_ = 1;
     bool software_ = false;  // the target is SDL's software renderer
     int maxTextureW_ = 0, maxTextureH_ = 0;  // 0: no limit

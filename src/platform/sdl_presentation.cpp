@@ -21,6 +21,19 @@ const ArtLibrary* resolveArt(Scene& scene, const PresentationOptions& options, s
     return own.get();
 }
 
+// Whether the machine has no graphics device at all (Linux: no render node), so that OpenGL could
+// only be drawn on the processor and is not tried.
+bool noGraphicsDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    for (const auto& node : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (node.path().filename().string().starts_with("renderD")) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
 // Whether an OpenGL renderer's driver rasterises on the processor (no graphics chip, or none
 // the system can use): its name says so.
 bool drawsOnTheProcessor(SDL_Renderer* renderer) {
@@ -54,16 +67,25 @@ SdlPresentation::SdlPresentation(Scene& scene, const PresentationOptions& option
         window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window_) {
-            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             // A graphics driver that draws on the processor costs several cores for what the
             // game's own compositor does on one: take the software renderer there, unless the
             // player named a renderer (SDL_RENDER_DRIVER).
             const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-            if (sdlRenderer_ && !(named && *named) && drawsOnTheProcessor(sdlRenderer_)) {
+            const bool choose = !(named && *named);
+            const bool namedSoftware = named && SDL_strcasecmp(named, "software") == 0;
+            if (!namedSoftware && (!choose || !noGraphicsDevice()))
+                sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (sdlRenderer_ && choose && drawsOnTheProcessor(sdlRenderer_)) {
                 SDL_DestroyRenderer(sdlRenderer_);
                 sdlRenderer_ = nullptr;
             }
-            if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (!sdlRenderer_) {
+                // The software renderer's picture goes to the window as it is, not through a
+                // texture of yet another renderer (which would be OpenGL on the processor too).
+                if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+                    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+                sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            }
         }
         if (!sdlRenderer_) {
             std::string why = SDL_GetError();
@@ -74,6 +96,7 @@ SdlPresentation::SdlPresentation(Scene& scene, const PresentationOptions& option
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         renderer_.setTarget(sdlRenderer_);
+        renderer_.setWindow(window_);
         renderer_.drawEveryFrame = true;
         cover_ = std::make_unique<LoadingCover>(options.fontPath, art_);
     }

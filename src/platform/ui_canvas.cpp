@@ -81,6 +81,7 @@ void UiCanvas::readTree() {
     nodes_.clear();
     graphics_.clear();
     scrollNodes_.clear();
+    buttonNodes_.clear();
     structureSeen_ = scene_.structureChanges();
     laidOut_ = false;
 
@@ -134,6 +135,7 @@ void UiCanvas::readTree() {
         n.nearestButton = n.button ? self : (p ? p->nearestButton : -1);
         n.nearestScroll = n.scroll ? self : (p ? p->nearestScroll : -1);
         index.emplace(n.object, self);
+        if (n.button) buttonNodes_.push_back(uint32_t(self));
         nodes_.push_back(n);
     }
     // Each scroll view's content: the named one, or its first child widget.
@@ -347,8 +349,7 @@ void UiCanvas::onInput(Scene&) {
 }
 
 void UiCanvas::refreshPressedLooks() {
-    for (Node& n : nodes_)
-        if (n.button) n.button->pressed_ = false;
+    for (uint32_t i : buttonNodes_) nodes_[i].button->pressed_ = false;
     for (Finger& f : fingers_) {
         if (f.down && f.press && f.over) f.press->pressed_ = true;
         if (f.holding) f.held->pressed_ = true;

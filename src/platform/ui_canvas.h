@@ -169,6 +169,7 @@ private:
     uint64_t layoutsMade_ = 0;
     std::vector<uint32_t> activeNodes_;  // the nodes active at the last layout
     std::vector<uint32_t> scrollNodes_;
+    std::vector<uint32_t> buttonNodes_;
     std::vector<PointerEvent> queue_;
     std::array<Finger, 12> fingers_{};
 };

@@ -293,6 +293,57 @@ TEST_F(RenderTest, CamerasDrawInOrderOfDepthAndTheFirstOneClears) {
     EXPECT_EQ(scene.service<Renderer>()->lastFrame().drawn, 2u);
 }
 
+// The compositor leaves the background unfilled only where an opaque sprite drawn first, at its
+// own size and in its own colours, covers the whole picture; the picture is the same either way.
+TEST_F(RenderTest, TheBackgroundIsFilledUnlessAnOpaqueSpriteDrawnFirstCoversThePicture) {
+    const struct {
+        const char* name;
+        Vec2 at;
+        Color color;
+        bool smallOneFirst;
+        bool filled;
+        Rgb corner;  // the picture's top-left pixel
+    } cases[] = {
+        {"covering", {0, 0}, Color::white(), false, false, kGreen},
+        {"half transparent", {0, 0}, {1, 1, 1, 0.5f}, false, true, Rgb{16, 160, 48}},
+        {"tinted", {0, 0}, {1, 0, 0, 1}, false, true, kBlack},
+        {"moved aside", {6, 0}, Color::white(), false, true, kBackground},
+        {"not drawn first", {0, 0}, Color::white(), true, true, kGreen},
+    };
+    for (const auto& c : cases) {
+        Scene caseScene;
+        ArtLibrary caseArt;
+        dir.solid("sky.svg", 2000, 1100, "#00FF00");
+        caseArt.load(dir.path());
+        caseScene.provide<ArtLibrary>(&caseArt);
+        auto shown = createPresentation(caseScene, PresentationOptions{});
+        SceneObject& cam = caseScene.create("MainCamera");
+        cam.setPosition({0, 0, -10});
+        Camera* caseCamera = cam.add<Camera>();
+        caseCamera->orthoSize = 5;
+        caseCamera->background = camera->background;
+        auto put = [&](const char* sprite, Vec2 at, Color color, int order) {
+            SceneObject& o = caseScene.create(sprite);
+            o.setPosition({at.x, at.y, 0});
+            auto* r = o.add<SpriteRenderer>();
+            r->sprite = caseArt.require(sprite);
+            r->color = color;
+            r->sortingOrder = order;
+        };
+        put("sky", c.at, c.color, 0);
+        if (c.smallOneFirst) put("white", {3, 3}, {1, 0, 0, 1}, -1);
+        caseScene.wakePending();
+        caseScene.frame(1.0f / 60.0f);
+        const auto file = shotPath(std::string("background_") + c.name + ".png");
+        std::string error;
+        ASSERT_TRUE(shown->saveScreenshot(file, error)) << error;
+        EXPECT_EQ(caseScene.service<Renderer>()->lastFrame().backgroundFilled, c.filled) << c.name;
+        Picture pic(file);
+        EXPECT_TRUE(pic.at(0, 0).near(c.corner)) << c.name << ": " << pic.at(0, 0);
+        EXPECT_TRUE(pic.world(0, 0).near(c.color.a < 1 ? c.corner : c.color.g > 0 ? kGreen : kBlack)) << c.name;
+    }
+}
+
 TEST_F(RenderTest, HiddenObjectsAndDisabledRenderersAreNotDrawn) {
     SpriteRenderer* a = sprite("white", {-1, 0}, {1, 0, 0, 1});
     SpriteRenderer* b = sprite("white", {1, 0}, {0, 1, 0, 1});
