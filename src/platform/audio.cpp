@@ -38,11 +38,16 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> samples)
 AudioClip::AudioClip(std::string name, size_t frames, std::function<std::vector<int16_t>()> render)
     : name_(std::move(name)), frames_(frames), render_(std::move(render)) {}
 
+AudioClip::AudioClip(std::string name, size_t frames, std::function<std::vector<int16_t>()> render,
+                     std::function<bool()> done)
+    : name_(std::move(name)), frames_(frames), render_(std::move(render)), done_(std::move(done)) {}
+
 const std::vector<int16_t>& AudioClip::samples() const {
     if (render_) {
         samples_ = render_();
         samples_.resize(2 * frames_);
         render_ = nullptr;
+        done_ = nullptr;
     }
     return samples_;
 }
@@ -155,30 +160,30 @@ void AudioSystem::loadAll(const std::filesystem::path& audioDir, const std::func
     for (const auto& e : effects) claim(e.name, effectsFile.string() + ": effect \"" + e.name + "\"");
     for (size_t i = 0; i < music.size(); ++i) claim(music[i].name, musicFiles[i].string());
 
-    // Music takes nearly all of the work. With a device each track renders on a thread of its own
-    // while the effects render here; without one it waits until its samples are wanted. Progress
-    // counts rendered sample frames.
+    // Music takes nearly all of the work. With a device each track renders on a thread of its own,
+    // started here and not waited for: the launch goes on, and a track played before its thread
+    // is done starts sounding once it is (the device mixer waits for it). Without a device a
+    // track renders when its samples are wanted. Progress counts the effects' sample frames.
     const bool eagerMusic = hasDevice();
     double total = 0, done = 0;
     for (const auto& e : effects) total += double(effectFrames(e));
-    if (eagerMusic)
-        for (const auto& m : music) total += double(musicFrames(m));
-    std::vector<std::future<std::vector<int16_t>>> tracks;
+    std::vector<std::shared_future<std::vector<int16_t>>> tracks;
     if (eagerMusic)
         for (const auto& m : music)
-            tracks.push_back(std::async(std::launch::async, [&m] { return renderMusic(m); }));
+            tracks.push_back(std::async(std::launch::async, [m] { return renderMusic(m); }).share());
 
     std::vector<AudioClip> made;
     for (const auto& e : effects) {
         made.emplace_back(e.name, renderEffect(e));
         done += double(effectFrames(e));
-        if (progress) progress(float(done / total));
+        if (progress) progress(total > 0 ? float(done / total) : 1.0f);
     }
     for (size_t i = 0; i < music.size(); ++i) {
         if (eagerMusic) {
-            made.emplace_back(music[i].name, tracks[i].get());
-            done += double(musicFrames(music[i]));
-            if (progress) progress(float(done / total));
+            std::shared_future<std::vector<int16_t>> track = tracks[i];
+            made.emplace_back(
+                music[i].name, musicFrames(music[i]), [track] { return track.get(); },
+                [track] { return track.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         } else {
             std::string name = music[i].name;
             const size_t frames = musicFrames(music[i]);
@@ -255,6 +260,7 @@ void AudioSystem::onInput(Scene& scene) {
 }
 
 void AudioSystem::onFrameEnd(Scene&) {
+    mixer_->pump();
     for (AudioSource* s : playing_) {
         float v = audibleVolume(*s);
         if (v != s->appliedVolume_) {

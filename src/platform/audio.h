@@ -34,11 +34,17 @@ class AudioClip {
 public:
     AudioClip(std::string name, std::vector<int16_t> samples);
     AudioClip(std::string name, size_t frames, std::function<std::vector<int16_t>()> render);
+    // A clip whose samples are being made elsewhere (a thread of its own): `done` tells whether
+    // they are there, `render` takes them.
+    AudioClip(std::string name, size_t frames, std::function<std::vector<int16_t>()> render,
+              std::function<bool()> done);
 
     const std::string& name() const { return name_; }
     size_t frames() const { return frames_; }
     double lengthSec() const { return double(frames_) / kAudioSampleRate; }
     bool rendered() const { return !render_; }
+    // Whether samples() can answer without waiting for its samples to be made.
+    bool ready() const { return !render_ || !done_ || done_(); }
     const std::vector<int16_t>& samples() const;  // renders now if it has not been yet
 
 private:
@@ -46,6 +52,7 @@ private:
     size_t frames_;
     mutable std::vector<int16_t> samples_;
     mutable std::function<std::vector<int16_t>()> render_;
+    mutable std::function<bool()> done_;
 };
 
 // A sound source on a scene object ("jumpSound0", "WorldMusic"). `clip` names the clip to play;

@@ -35,6 +35,12 @@ public:
     bool hasDevice() const override { return true; }
 
     void play(int channel, const AudioClip& clip, bool loop, float volume) override {
+        dropWaiting(channel);
+        if (!clip.ready()) {
+            // Its samples are still being made (music at launch): it starts when they are.
+            waiting_.push_back({channel, &clip, loop, volume});
+            return;
+        }
         Mix_Chunk* chunk = chunkFor(clip);
         if (!chunk) return;
         if (channel >= channels_) channels_ = Mix_AllocateChannels(channel + kInitialChannels);
@@ -42,10 +48,24 @@ public:
         Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
     }
     void stop(int channel) override {
+        dropWaiting(channel);
         if (channel < channels_) Mix_HaltChannel(channel);
     }
     void setVolume(int channel, float volume) override {
+        for (Waiting& w : waiting_)
+            if (w.channel == channel) w.volume = volume;
         if (channel < channels_) Mix_Volume(channel, mixVolume(volume));
+    }
+    void pump() override {
+        for (size_t i = 0; i < waiting_.size();) {
+            if (!waiting_[i].clip->ready()) {
+                ++i;
+                continue;
+            }
+            const Waiting w = waiting_[i];
+            waiting_.erase(waiting_.begin() + ptrdiff_t(i));
+            play(w.channel, *w.clip, w.loop, w.volume);
+        }
     }
 
 private:
@@ -63,7 +83,19 @@ private:
         return chunk;
     }
 
+    struct Waiting {
+        int channel;
+        const AudioClip* clip;
+        bool loop;
+        float volume;
+    };
+    void dropWaiting(int channel) {
+        waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), [channel](const Waiting& w) { return w.channel == channel; }),
+                       waiting_.end());
+    }
+
     std::unordered_map<const AudioClip*, Mix_Chunk*> chunks_;
+    std::vector<Waiting> waiting_;
     int channels_ = 0;
 };
 

@@ -18,6 +18,8 @@ public:
     virtual void play(int channel, const AudioClip& clip, bool loop, float volume) = 0;
     virtual void stop(int channel) = 0;
     virtual void setVolume(int channel, float volume) = 0;
+    // Once a frame: starts what was played before its clip's samples were there.
+    virtual void pump() {}
 };
 
 std::unique_ptr<Mixer> createSilentMixer();

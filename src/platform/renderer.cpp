@@ -627,8 +627,14 @@ void Renderer::letGo(const std::vector<SpriteId>& sprites) {
 
 void Renderer::applyWorld(int world) {
     if (world == world_) return;
-    if (world_ >= 0) letGo(art_.worldSprites(world_));
     world_ = world;
+    // Every other world's art is let go (also what the launch made ready because it was shown).
+    std::vector<SpriteId> others;
+    for (size_t i = 0; i < wanted_.size(); ++i) {
+        const int of = art_.worldOf(SpriteId(i));
+        if (wanted_[i] && of >= 0 && of != world) others.push_back(SpriteId(i));
+    }
+    letGo(others);
     keepReady(art_.worldSprites(world));
 }
 
@@ -653,10 +659,12 @@ void Renderer::finishPreparing() {
 void Renderer::queueWanted() {
     if (!target_ || !drawEveryFrame) return;
     if (queuedGeneration_ != generation_) {
+        // Everything wanted is asked for again, what was asked for last first.
         queuedGeneration_ = generation_;
-        toQueue_.clear();
+        std::vector<uint8_t> listed(wanted_.size(), 0);
+        for (SpriteId id : toQueue_) listed[size_t(id)] = 1;
         for (size_t i = 0; i < wanted_.size(); ++i)
-            if (wanted_[i]) toQueue_.push_back(SpriteId(i));
+            if (wanted_[i] && !listed[i]) toQueue_.push_back(SpriteId(i));
     }
     if (toQueue_.empty()) return;
     if (!preparer_) {
@@ -707,6 +715,19 @@ void Renderer::primeFor(Scene& scene) {
     int outW = 0, outH = 0;
     if (!outputSize(outW, outH)) return;
     setUpFrame(scene, outW, outH);
+    // What the scene shows as it stands goes to the worker first, so the first frame finds it
+    // made; the rest of what is kept ready follows.
+    collect(scene);
+    std::vector<SpriteId> order;
+    for (uint32_t index : order_) {
+        const SpriteId id = items_.items()[index].sprite;
+        if (id >= 0 && size_t(id) < art_.size() && std::find(order.begin(), order.end(), id) == order.end())
+            order.push_back(id);
+    }
+    keepReady(order);
+    for (SpriteId id : toQueue_)
+        if (std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+    toQueue_.swap(order);
     queueWanted();
 }
 

@@ -1,5 +1,6 @@
 // Sound: synthesis from definitions, definition errors, the silent and device mixers' playing
 // state, the sound journal, and the game's clips.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -608,19 +609,33 @@ TEST(AudioLoad, EveryClipTheGameNeedsExists) {
     EXPECT_FALSE(music->isPlaying());
 }
 
-TEST(AudioLoad, WithADeviceEverythingIsRenderedAtLoad) {
+// With a device the effects are rendered at load and every music track on a thread of its own
+// that the launch does not wait for; a track played before it is made sounds once it is.
+TEST(AudioLoad, WithADeviceEffectsAreRenderedAtLoadAndTheMusicAlongside) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     Scene scene;
     AudioSystem audio(scene, AudioSystem::Output::Device);
     ASSERT_TRUE(audio.hasDevice());
     audio.loadAll(kAudioDir);
     RecordProperty("loadSeconds", std::to_string(audio.loadSeconds()));
+    size_t tracks = 0;
     for (const std::string& name : audio.clipNames()) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(audio.clip(name)->rendered());
+        if (name.starts_with("world"))
+            ++tracks;
+        else
+            EXPECT_TRUE(audio.clip(name)->rendered());
     }
+    EXPECT_EQ(tracks, 5u);
     auto* music = scene.create("WorldMusic").add<AudioSource>("world0", true);
+    scene.wakePending();
     music->play();
+    scene.frame(kFrame);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(audio.clip("world0")->samples().empty());  // waits for the track's thread
+    EXPECT_TRUE(audio.clip("world0")->ready());
+    scene.frame(kFrame);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the track waiting for its samples starts once they are there";
     for (int i = 0; i < 10; ++i) scene.frame(kFrame);
     EXPECT_TRUE(music->isPlaying());
 }
