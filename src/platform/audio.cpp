@@ -160,17 +160,28 @@ void AudioSystem::loadAll(const std::filesystem::path& audioDir, const std::func
     for (const auto& e : effects) claim(e.name, effectsFile.string() + ": effect \"" + e.name + "\"");
     for (size_t i = 0; i < music.size(); ++i) claim(music[i].name, musicFiles[i].string());
 
-    // Music takes nearly all of the work. With a device each track renders on a thread of its own,
-    // started here and not waited for: the launch goes on, and a track played before its thread
-    // is done starts sounding once it is (the device mixer waits for it). Without a device a
-    // track renders when its samples are wanted. Progress counts the effects' sample frames.
+    // Music takes nearly all of the work. With a device the tracks render one after another on a
+    // thread of their own (one track's working buffers at a time), started here and not waited
+    // for: the launch goes on, and a track played before it is made starts sounding once it is
+    // (the device mixer waits for it). Without a device a track renders when its samples are
+    // wanted. Progress counts the effects' sample frames.
     const bool eagerMusic = hasDevice();
     double total = 0, done = 0;
     for (const auto& e : effects) total += double(effectFrames(e));
     std::vector<std::shared_future<std::vector<int16_t>>> tracks;
-    if (eagerMusic)
-        for (const auto& m : music)
-            tracks.push_back(std::async(std::launch::async, [m] { return renderMusic(m); }).share());
+    if (eagerMusic) {
+        auto promises = std::make_shared<std::vector<std::promise<std::vector<int16_t>>>>(music.size());
+        for (auto& p : *promises) tracks.push_back(p.get_future().share());
+        musicThread_ = std::async(std::launch::async, [promises, defs = music] {
+            for (size_t i = 0; i < defs.size(); ++i) {
+                try {
+                    (*promises)[i].set_value(renderMusic(defs[i]));
+                } catch (...) {
+                    (*promises)[i].set_exception(std::current_exception());
+                }
+            }
+        });
+    }
 
     std::vector<AudioClip> made;
     for (const auto& e : effects) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,6 +146,8 @@ private:
     static float audibleVolume(const AudioSource& source);
 
     Scene& scene_;
+    // The thread making the music tracks (with a device); waited for when the system goes.
+    std::future<void> musicThread_;
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;  // outlives mixer_
     std::unique_ptr<Mixer> mixer_;
     std::vector<AudioSource*> sources_;  // every source that has asked for this system
