@@ -5,7 +5,7 @@
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@
 #include "app/scene_data.h"
 #include "app/script.h"
 #include "app/session.h"
+#include "platform/safe_file.h"
 
 namespace lm {
 
@@ -43,42 +44,28 @@ fs::path assetFolder(const Options& o) {
     return "assets";
 }
 
-// A file the session will write at its end must have a folder it can be written into, so that a
-// long run does not end in nothing. The file itself is left as it is until then.
+// A file the session will write at its end must be writable, so that a long run does not end in
+// nothing. The file itself is left as it is until then.
 bool checkWritable(const fs::path& file, const char* what) {
-    std::error_code ec;
-    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    const char* problem = nullptr;
-    if (fs::is_directory(file, ec))
-        problem = "it is a folder";
-    else if (!fs::is_directory(folder, ec))
-        problem = "its folder does not exist";
-    else if (access(folder.c_str(), W_OK) != 0)
-        problem = "its folder cannot be written";
-    if (!problem) return true;
+    const std::string problem = cannotWriteReason(file);
+    if (problem.empty()) return true;
     std::cerr << "lollimere: cannot write the " << what << " " << file.string() << ": " << problem << "\n";
     return false;
 }
 
-// Writes the dump beside the target and renames it into place, so an earlier dump is replaced only
-// by a complete one.
 bool writeDumpFile(const fs::path& file, const nlohmann::ordered_json& dump) {
-    fs::path part = file;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        writeDump(dump, out);
-        out.close();
-        if (out) {
-            std::error_code ec;
-            fs::rename(part, file, ec);
-            if (!ec) return true;
-        }
-    }
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    std::cerr << "lollimere: writing the dump " << file.string() << " failed\n";
-    return false;
+    std::string error;
+    const bool ok = writeFileSafely(
+        file,
+        [&](std::FILE* out, std::string& why) {
+            const std::string text = dumpText(dump);
+            if (std::fwrite(text.data(), 1, text.size(), out) == text.size()) return true;
+            why = "a write failed";
+            return false;
+        },
+        error);
+    if (!ok) std::cerr << "lollimere: the dump was not written: " << error << "\n";
+    return ok;
 }
 
 int usageError(const std::string& message) {

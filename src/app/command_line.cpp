@@ -55,12 +55,12 @@ std::optional<std::pair<int, int>> parseSize(const std::string& text) {
     return std::pair<int, int>{*w, *h};
 }
 
-// The parser's result only when it is not negative.
-template <class Parse>
-auto nonNegative(Parse parse) {
-    return [parse](std::string_view w) {
+// The parser's result only when it is from 0 to `most`.
+template <class Parse, class T>
+auto upTo(Parse parse, T most) {
+    return [parse, most](std::string_view w) {
         auto n = parse(w);
-        return n && *n >= 0 ? n : decltype(n){};
+        return n && *n >= 0 && *n <= most ? n : decltype(n){};
     };
 }
 
@@ -115,9 +115,11 @@ private:
         } else if (name == "--seed") {
             number(name, inlineValue, o.seed, parseUint64, "a whole number from 0 up");
         } else if (name == "--frames") {
-            number(name, inlineValue, o.frames, nonNegative(parseInt64), "a whole number from 0 up");
+            number(name, inlineValue, o.frames, upTo(parseInt64, kMaxSessionFrames),
+                   "a whole number from 0 to " + std::to_string(kMaxSessionFrames) + " (a year of frames)");
         } else if (name == "--seconds") {
-            number(name, inlineValue, o.seconds, nonNegative(parseFiniteDouble), "a number of seconds from 0 up");
+            number(name, inlineValue, o.seconds, upTo(parseFiniteDouble, kMaxSessionSeconds),
+                   "a number of seconds from 0 to " + std::to_string(int64_t(kMaxSessionSeconds)) + " (a year)");
         } else if (name == "--script") {
             if (auto v = value(name, inlineValue)) o.script = *v;
         } else if (name == "--dump") {
@@ -173,7 +175,7 @@ private:
     // A numeric option: the value must read as a number of the kind described.
     template <class T, class Parse>
     void number(std::string_view name, const std::optional<std::string>& inlineValue, std::optional<T>& into,
-                Parse parse, const char* kind) {
+                Parse parse, const std::string& kind) {
         auto v = value(name, inlineValue);
         if (!v) return;
         if (auto n = parse(*v))

@@ -19,6 +19,11 @@
 
 namespace lm {
 
+// The longest session the command line takes: a year of play, which the game's clocks and counters
+// hold exactly. Anything longer is a mistake, not a session.
+inline constexpr double kMaxSessionSeconds = 365.0 * 24 * 3600;
+inline constexpr int64_t kMaxSessionFrames = int64_t(kMaxSessionSeconds) * 60;
+
 struct Options {
     bool headless = false;
     std::optional<std::filesystem::path> dataDir;

@@ -45,6 +45,10 @@ ordered_json makeSnapshot(Scene& scene, double time, const std::vector<std::stri
     return snap;
 }
 
-void writeDump(const ordered_json& dump, std::ostream& out) { out << dump.dump(1, ' ', false, ordered_json::error_handler_t::replace) << '\n'; }
+std::string dumpText(const ordered_json& dump) {
+    return dump.dump(1, ' ', false, ordered_json::error_handler_t::replace) + '\n';
+}
+
+void writeDump(const ordered_json& dump, std::ostream& out) { out << dumpText(dump); }
 
 }  // namespace lm

@@ -29,6 +29,7 @@ nlohmann::ordered_json makeSnapshot(Scene& scene, double time, const std::vector
                                     const std::vector<RefusedLine>& refused);
 
 // The dump document as text, ending in a newline.
+std::string dumpText(const nlohmann::ordered_json& dump);
 void writeDump(const nlohmann::ordered_json& dump, std::ostream& out);
 
 }  // namespace lm

@@ -149,6 +149,8 @@ void JsonFieldReader::readList(const char* name, std::vector<T>& v, int flags) {
     const ordered_json* j = take(name, flags);
     if (!j) return;
     if (!j->is_array()) return fail(name, got("a list [...]", *j));
+    if (select_ == Select::OneField && !(flags & AnyLength) && j->size() != v.size())
+        return fail(name, got(("a list of exactly " + std::to_string(v.size()) + " entries, the length it has").c_str(), *j));
     std::vector<T> values;
     values.reserve(j->size());
     for (size_t i = 0; i < j->size(); ++i) {

@@ -2,7 +2,8 @@
 // Reads a component's fields from a JSON object through its field list, checking every value's
 // type: numbers for int and float fields (an int field refuses 1.5), true/false for flags, strings
 // for texts, [x, y] or [x, y, z] for positions, "#RRGGBBAA" or [r, g, b, a] for colours, arrays
-// for lists (fixed-size lists need exactly their number of entries). Values are written only when
+// for lists (fixed-size lists need exactly their number of entries; the driver's `set` gives a
+// list another length only when the field is declared AnyLength). Values are written only when
 // they are right, so a refused value leaves the field as it was.
 //
 // Scene data loading reads every Data field; the driver's `set` reads one named field.

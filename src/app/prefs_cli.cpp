@@ -1,6 +1,7 @@
 #include "app/prefs_cli.h"
 
 #include "platform/prefs_store.h"
+#include "platform/printable.h"
 
 #include <charconv>
 #include <cmath>
@@ -104,7 +105,7 @@ int runPrefsCli(const std::vector<std::string>& args, std::ostream& out, std::os
     const Command* command = nullptr;
     for (const Command& candidate : kCommands)
         if (candidate.name == words[0]) command = &candidate;
-    if (!command) return usageError(err, "unknown command \"" + std::string(words[0]) + "\"");
+    if (!command) return usageError(err, "unknown command \"" + printable(words[0]) + "\"");
     if (words.size() - 1 != command->operands)
         return usageError(err, "\"" + std::string(command->name) + "\" takes " + std::to_string(command->operands) +
                                    (command->operands == 1 ? " argument" : " arguments"));
@@ -117,14 +118,14 @@ int runPrefsCli(const std::vector<std::string>& args, std::ostream& out, std::os
     std::optional<float> floatValue;
     if (command->name == "set") {
         kind = PrefsStore::kindFromName(words[2]);
-        if (!kind) return usageError(err, "unknown kind \"" + std::string(words[2]) + "\" (use int, float or text)");
+        if (!kind) return usageError(err, "unknown kind \"" + printable(words[2]) + "\" (use int, float or text)");
         const std::string_view value = words[3];
         if (*kind == PrefsStore::Kind::Int && !(intValue = parseInt(value))) {
-            err << "prefs: \"" << value << "\" is not an int (a whole number from -2147483648 to 2147483647)\n";
+            err << "prefs: \"" << printable(value) << "\" is not an int (a whole number from -2147483648 to 2147483647)\n";
             return 2;
         }
         if (*kind == PrefsStore::Kind::Float && !(floatValue = parseFloat(value))) {
-            err << "prefs: \"" << value << "\" is not a float (a finite decimal number such as 2.5 or -1e3)\n";
+            err << "prefs: \"" << printable(value) << "\" is not a float (a finite decimal number such as 2.5 or -1e3)\n";
             return 2;
         }
     }
@@ -141,7 +142,7 @@ int runPrefsCli(const std::vector<std::string>& args, std::ostream& out, std::os
     if (command->name == "get") {
         const std::optional<PrefsStore::Entry> entry = store.entry(key);
         if (!entry) {
-            err << "prefs: no key \"" << key << "\" in " << location << '\n';
+            err << "prefs: no key \"" << printable(key) << "\" in " << location << '\n';
             return 1;
         }
         out << entry->value << '\n';
@@ -149,7 +150,7 @@ int runPrefsCli(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (command->name == "delete") {
         if (!store.hasKey(key)) {
-            err << "prefs: no key \"" << key << "\" in " << location << '\n';
+            err << "prefs: no key \"" << printable(key) << "\" in " << location << '\n';
             return 1;
         }
         store.deleteKey(key);

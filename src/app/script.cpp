@@ -199,6 +199,8 @@ private:
 Script parseScript(std::string_view text, const std::string& source) {
     Script script;
     script.source = source;
+    // Editors may begin a UTF-8 file with a byte-order mark; it is not part of the first line.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int lineNo = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -221,10 +223,17 @@ Script loadScript(const std::filesystem::path& file) {
     if (std::filesystem::is_directory(file, ec)) throw ScriptError(file.string() + ": is a folder, not a script");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ScriptError(file.string() + ": cannot read the script");
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read in pieces up to the limit, so an endless source (/dev/zero, a pipe) ends with a message.
+    std::string text;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, size_t(in.gcount()));
+        if (text.size() > kMaxScriptBytes)
+            throw ScriptError(file.string() + ": a script may be at most " + std::to_string(kMaxScriptBytes / (1024 * 1024)) +
+                              " MiB (" + std::to_string(kMaxScriptBytes) + " bytes); this one is longer");
+    }
     if (in.bad()) throw ScriptError(file.string() + ": cannot read the script");
-    return parseScript(text.str(), file.string());
+    return parseScript(text, file.string());
 }
 
 }  // namespace lm

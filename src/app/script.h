@@ -58,8 +58,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A UTF-8 byte-order mark at the start is skipped.
 Script parseScript(std::string_view text, const std::string& source);
-// Reads and parses a file; a file that cannot be read is a ScriptError too.
+// The longest script file read: far more than any session's lines.
+inline constexpr size_t kMaxScriptBytes = size_t(16) * 1024 * 1024;
+// Reads and parses a file; a file that cannot be read or is longer than kMaxScriptBytes is a
+// ScriptError too.
 Script loadScript(const std::filesystem::path& file);
 
 }  // namespace lm

@@ -1,5 +1,7 @@
 #include "app/text_parse.h"
 
+#include "platform/printable.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -65,7 +67,7 @@ std::optional<CivilTime> parseCivilTime(std::string_view word) {
 
 std::string quoteWord(std::string_view word) {
     std::string out = "\"";
-    out += word;
+    out += printable(word);
     out += '"';
     return out;
 }

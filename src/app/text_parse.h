@@ -23,7 +23,7 @@ std::optional<CivilTime> parseCivilTime(std::string_view word);
 // What parseCivilTime takes, for messages.
 inline constexpr const char* kCivilTimeForm = "YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS (2026-03-14T23:00)";
 
-// Quotes a word for a message: "jmp".
+// Quotes a word for a message: "jmp"; control characters in it are escaped ("a\x00b").
 std::string quoteWord(std::string_view word);
 
 // True when the path ends in ".png" (any case).

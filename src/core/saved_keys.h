@@ -88,7 +88,26 @@ std::string longText(int64_t value);
 std::string composite(std::string_view prefix, int index);
 std::string composite(std::string_view prefix, std::string_view name);
 
-// Typed access through the encodings. Writes do not flush: callers flush after their group.
+// Wallet amounts (coins, gems, taffy, candy points) are floats holding whole numbers from 0 to
+// kMaxAmount. 2^24 is the largest range in which a float holds every whole number, so every single
+// coin earned still counts; it is tens of thousands of the longest runs.
+inline constexpr float kMaxAmount = 16777216.0f;
+// The nearest whole number in range (halves to the even neighbour, as the counters show them);
+// NaN gives 0.
+float clampAmount(float value);
+// A saved amount brought into range; a stored value out of range is reported with its key.
+float getAmount(const PrefsStore& store, std::string_view key);
+
+// A saved index or level from `lo` to `hi`; absent gives `def`, anything else outside the range
+// (or not a whole number) gives `def` and is reported with its key.
+int getIntInRange(const PrefsStore& store, std::string_view key, int def, int lo, int hi);
+// An index into a list of `count` entries; outside it gives 0, the default item that is always there.
+int getIndex(const PrefsStore& store, std::string_view key, int count);
+// The selected world: an index below `worlds` whose world is unlocked; otherwise world 0.
+int getWorldNumber(const PrefsStore& store, int worlds);
+
+// Typed access through the encodings. Flags and 64-bit values that do not parse give the default
+// and are reported. Writes do not flush: callers flush after their group.
 bool getFlag(const PrefsStore& store, std::string_view key, bool def);
 void setFlag(PrefsStore& store, std::string_view key, bool value);
 int64_t getLong(const PrefsStore& store, std::string_view key);  // absent: 0

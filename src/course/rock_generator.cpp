@@ -1,5 +1,7 @@
 #include "course/rock_generator.h"
 
+#include <algorithm>
+
 #include "course/platform_detector_manager.h"
 #include "course/rock_controller.h"
 #include "course/water_controller.h"
@@ -26,7 +28,10 @@ Routine RockGenerator::startRateRockCo() {
 }
 
 Routine RockGenerator::rateRockCo() {
-    co_await waitSeconds(scene().random().rangeFloat(rockCheckTimeSec * 0.5f, rockCheckTimeSec));
+    // However short the wait is set (0, negative, not a number), launches stay apart: a launch every
+    // frame would pile up rocks faster than the clean-up takes them.
+    const float wait = scene().random().rangeFloat(rockCheckTimeSec * 0.5f, rockCheckTimeSec);
+    co_await waitSeconds(std::max(kShortestWaitSec, wait));
     launchRocks();
     startRoutine("rateRockCo", rateRockCo());
 }

@@ -19,6 +19,8 @@ public:
     static constexpr double kFirstLaunchDelaySec = 10.0;
     static constexpr float kIncomeHeight = 1.7f;      // above the lane's `platformPos`
     static constexpr float kSecondRockOffset = 2.0f;  // the second rock comes in this far behind
+    // The shortest wait between launches; the hardest course waits 1.25 s at the least.
+    static constexpr float kShortestWaitSec = 0.5f;
 
     float rockCheckTimeSec = 0;    // upper bound of the wait between rock launches
     float rockCheckTimeStart = 0;  // its value at run start; set per world

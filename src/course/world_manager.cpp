@@ -55,12 +55,7 @@ bool unlockSaved(const PrefsStore& store, int w) {
 
 }  // namespace
 
-int WorldManager::savedWorld(const PrefsStore* store) {
-    if (!store) return 0;
-    const int w = store->getInt(keys::worldNumber, 0);
-    if (w <= 0 || w >= kWorlds) return 0;
-    return unlockSaved(*store, w) ? w : 0;
-}
+int WorldManager::savedWorld(const PrefsStore* store) { return store ? saved::getWorldNumber(*store, kWorlds) : 0; }
 
 void WorldManager::sceneStart() {
     Scene& s = scene();

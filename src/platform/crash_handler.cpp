@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -167,7 +168,8 @@ extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
     add(".txt");
     path[n] = 0;
 
-    int fd = gConfig.folderUsable ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    // Always a new file: a file or a link already under this name is neither followed nor truncated.
+    int fd = gConfig.folderUsable ? open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644) : -1;
     if (fd >= 0) {
         writeReport(fd, sig, info, now, pid);
         close(fd);
@@ -179,13 +181,20 @@ extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
     dieOf(sig);
 }
 
+// One line of printable text, whatever the caller passed (the version goes into the report as it is).
 void copyText(char* to, size_t capacity, std::string_view from) {
     size_t n = 0;
     for (char c : from) {
         if (n + 1 >= capacity) break;
-        // One line of printable text, whatever the caller passed.
         to[n++] = (c >= 32 && c < 127) ? c : '?';
     }
+    to[n] = 0;
+}
+
+// A path is a name of bytes: any folder name, in any language, is copied as it is.
+void copyPath(char* to, size_t capacity, std::string_view from) {
+    const size_t n = std::min(from.size(), capacity - 1);
+    std::memcpy(to, from.data(), n);
     to[n] = 0;
 }
 
@@ -216,7 +225,7 @@ bool CrashHandler::install(const std::filesystem::path& folder, std::string_view
     }
     if (!usable) error += "; reports will go to the standard error stream";
 
-    copyText(gConfig.folder, sizeof gConfig.folder, usable ? std::string_view(dir) : std::string_view());
+    copyPath(gConfig.folder, sizeof gConfig.folder, usable ? std::string_view(dir) : std::string_view());
     copyText(gConfig.version, sizeof gConfig.version, version);
     gConfig.folderUsable = usable;
 

@@ -23,6 +23,10 @@ class Component;
 enum FieldFlags : int {
     State = 0,  // part of the component's state: dumped, settable by the driver's `set`
     Data = 1,   // scene data: also loaded from assets/scene/*.json, missing or mistyped stops start-up
+    // A list that the driver's `set` may give another length. Without it `set` takes only a list
+    // of the length the field has, since code sizes such lists from others (one entry per lane,
+    // per pool) and reads them by those indices.
+    AnyLength = 2,
 };
 
 class Fields {

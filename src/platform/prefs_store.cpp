@@ -1,5 +1,7 @@
 #include "platform/prefs_store.h"
 
+#include "platform/printable.h"
+
 #include <SDL.h>
 #include <sqlite3.h>
 
@@ -118,18 +120,40 @@ const T* PrefsStore::find(std::string_view key) const {
 }
 
 int PrefsStore::getInt(std::string_view key, int def) const {
-    const int* value = find<int>(key);
-    return value ? *value : def;
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (const int* i = std::get_if<int>(&it->second)) return *i;
+    if (const float* f = std::get_if<float>(&it->second)) {
+        if (std::isfinite(*f) && std::trunc(*f) == *f && *f >= -2147483648.0f && *f < 2147483648.0f)
+            return static_cast<int>(*f);
+        report(key, "holds the float " + formatFloat(*f) + ", not a whole number in range; reading it as " +
+                        std::to_string(def));
+        return def;
+    }
+    report(key, "holds a text, not a number; reading it as " + std::to_string(def));
+    return def;
 }
 
 float PrefsStore::getFloat(std::string_view key, float def) const {
-    const float* value = find<float>(key);
-    return value ? *value : def;
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (const float* f = std::get_if<float>(&it->second)) return *f;
+    if (const int* i = std::get_if<int>(&it->second)) return static_cast<float>(*i);
+    report(key, "holds a text, not a number; reading it as " + formatFloat(def));
+    return def;
 }
 
 std::string PrefsStore::getString(std::string_view key, std::string_view def) const {
-    const std::string* value = find<std::string>(key);
-    return value ? *value : std::string(def);
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::string(def);
+    if (const std::string* text = std::get_if<std::string>(&it->second)) return *text;
+    return toEntry(it->first, it->second).value;
+}
+
+void PrefsStore::report(std::string_view key, std::string_view message) const {
+    if (reported_.find(key) != reported_.end()) return;
+    reported_.emplace(key);
+    log_ << "prefs: \"" << printable(key) << "\" in " << file_.string() << " " << printable(message) << '\n';
 }
 
 bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -336,7 +360,7 @@ std::string PrefsStore::loadValues(sqlite3* db) {
             values_.insert_or_assign(std::move(key), std::move(*value));
         } else {
             // Only an edit from outside the game makes such a row; it stays in the file untouched.
-            log_ << "prefs: ignoring the entry \"" << key << "\" in " << file_.string() << ": its value does not fit the kind \""
+            log_ << "prefs: ignoring the entry \"" << printable(key) << "\" in " << file_.string() << ": its value does not fit the kind \""
                  << (kindText ? kindText : "") << "\"\n";
         }
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -48,11 +49,19 @@ public:
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
-    // A key that is absent, or holds a value of another kind, answers the default.
+    // A key that is absent answers the default. A value of the other numeric kind is read as its
+    // number (an int read as a float, a float holding a whole number in range read as an int); a
+    // number read as text answers its text form. What cannot be read as the kind asked for (a text
+    // read as a number, 2.5 or NaN read as an int) answers the default and is reported on the log,
+    // once per key; the stored value stays as it is until the game writes the key.
     int getInt(std::string_view key, int def = 0) const;
     float getFloat(std::string_view key, float def = 0) const;
     std::string getString(std::string_view key, std::string_view def = "") const;
     bool hasKey(std::string_view key) const;
+
+    // One line on the log about a stored value ("prefs: \"key\" ..."), once per key per session, for
+    // the readers that find a value they cannot use as it stands.
+    void report(std::string_view key, std::string_view message) const;
 
     // Creates or replaces the value (whatever kind it had before).
     void setInt(std::string_view key, int value);
@@ -103,6 +112,7 @@ private:
     // memory then holds defaults, so writing would overwrite saved values that were never loaded.
     bool readOnlySession_ = false;
     std::map<std::string, Value, std::less<>> values_;
+    mutable std::set<std::string, std::less<>> reported_;
     std::map<std::string, std::optional<Value>, std::less<>> staged_;  // nullopt: delete the key
     bool clearAllStaged_ = false;                                       // delete every row before the rest
 };

@@ -1,5 +1,7 @@
 #include "platform/sdl_presentation.h"
 
+#include "platform/safe_file.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -251,8 +253,17 @@ bool SdlPresentation::saveScreenshot(const std::filesystem::path& file, std::str
         }
         shot = read;
     }
-    bool ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
-    if (!ok) error = "cannot write the screenshot " + file.string() + ": " + IMG_GetError();
+    const bool ok = writeFileSafely(
+        file,
+        [shot](std::FILE* out, std::string& why) {
+            SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE);
+            if (!rw || IMG_SavePNG_RW(shot, rw, 1) != 0) {
+                why = std::string("cannot encode the picture: ") + IMG_GetError();
+                return false;
+            }
+            return true;
+        },
+        error);
     if (read) SDL_FreeSurface(read);
     return ok;
 }

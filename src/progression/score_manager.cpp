@@ -29,11 +29,12 @@ void ScoreManager::sceneStart() {
     customizeMenu = s.require("CustomizeMenu").get<CustomizeMenu>();
 
     const PrefsStore* store = s.service<PrefsStore>();
+    // A tampered or damaged amount (negative, endless, not a number) loads in range, with a message.
     for (int w = 0; w < kWorlds; ++w)
-        candyPoints[size_t(w)] = store ? store->getFloat(saved::composite(keys::candyPointsPrefix, w), 0) : 0;
-    totalCoinCount_ = store ? store->getFloat(keys::totalCoinCount, 0) : 0;
-    totalGemCount_ = store ? store->getFloat(keys::totalGemCount, 0) : 0;
-    totalTaffyCount_ = store ? store->getFloat(keys::totalTaffyCount, 0) : 0;
+        candyPoints[size_t(w)] = store ? saved::getAmount(*store, saved::composite(keys::candyPointsPrefix, w)) : 0;
+    totalCoinCount_ = store ? saved::getAmount(*store, keys::totalCoinCount) : 0;
+    totalGemCount_ = store ? saved::getAmount(*store, keys::totalGemCount) : 0;
+    totalTaffyCount_ = store ? saved::getAmount(*store, keys::totalTaffyCount) : 0;
 
     coinShown_.bind(totalCoinText);
     gemShown_.bind(totalGemText);
@@ -48,13 +49,14 @@ void ScoreManager::update(float) {
 
 void ScoreManager::saveScore() {
     PrefsStore* store = scene().service<PrefsStore>();
-    totalCoinCount_ += inGameScoreManager->coinCountSG();
+    totalCoinCountSG(totalCoinCount_ + inGameScoreManager->coinCountSG());
     if (store) store->setFloat(keys::totalCoinCount, totalCoinCount_);
-    totalTaffyCount_ += inGameScoreManager->taffyCountSG();
+    totalTaffyCountSG(totalTaffyCount_ + inGameScoreManager->taffyCountSG());
     if (store) store->setFloat(keys::totalTaffyCount, totalTaffyCount_);
     const int world = worldManager->worldNumber;
     if (world >= 0 && world < kWorlds) {
-        candyPoints[size_t(world)] += inGameScoreManager->candyCountSg();
+        float& candy = candyPoints[size_t(world)];
+        candy = saved::clampAmount(candy + inGameScoreManager->candyCountSg());
         if (store) store->setFloat(saved::composite(keys::candyPointsPrefix, world), candyPoints[size_t(world)]);
     }
     if (store) store->flush();

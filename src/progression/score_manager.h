@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/counter_text.h"
+#include "core/saved_keys.h"
 #include "platform/scene.h"
 
 namespace lm {
@@ -25,12 +26,15 @@ class ScoreManager : public Component {
 public:
     static constexpr int kWorlds = 5;
 
+    // Every writer goes through these, which keep a balance a whole number from 0 to
+    // saved::kMaxAmount: a spend can never take it below 0, a credit never past the most a
+    // saved amount holds exactly.
     float totalCoinCountSG() const { return totalCoinCount_; }
-    void totalCoinCountSG(float v) { totalCoinCount_ = v; }
+    void totalCoinCountSG(float v) { totalCoinCount_ = saved::clampAmount(v); }
     float totalGemCountSG() const { return totalGemCount_; }
-    void totalGemCountSG(float v) { totalGemCount_ = v; }
+    void totalGemCountSG(float v) { totalGemCount_ = saved::clampAmount(v); }
     float totalTaffyCountSG() const { return totalTaffyCount_; }
-    void totalTaffyCountSG(float v) { totalTaffyCount_ = v; }
+    void totalTaffyCountSG(float v) { totalTaffyCount_ = saved::clampAmount(v); }
 
     // Candy collected over all runs, per world.
     std::array<float, kWorlds> candyPoints{};

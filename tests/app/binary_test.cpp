@@ -112,6 +112,28 @@ TEST_F(Binary, AScreenshotTakesTheSizeAskedFor) {
     }
 }
 
+// The dump and the screenshot replace only the files named: a link planted under the name of a
+// temporary file is not followed, and a device named (here through a link) is written, not replaced.
+TEST_F(Binary, TheDumpAndTheScreenshotReplaceOnlyTheFilesNamed) {
+    const auto victim = dir.write("victim.txt", "keep me");
+    std::filesystem::create_symlink(victim, dir.path() / "out.json.part");
+    std::filesystem::create_symlink(victim, dir.path() / "shot.png.part");
+    const auto dumpFile = dir.path() / "out.json", shot = dir.path() / "shot.png";
+    Result r = runProgram(dir, {"--headless", "--frames", "3", "--dump", dumpFile.string(), "--screenshot",
+                                shot.string(), "--data-dir", data()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(victim), "keep me");
+    EXPECT_EQ(nlohmann::ordered_json::parse(readFile(dumpFile))["snapshots"][0]["frame"], 3);
+    EXPECT_EQ(readFile(shot).substr(1, 3), "PNG");
+
+    const auto null = dir.path() / "null.json";
+    std::filesystem::create_symlink("/dev/null", null);
+    r = runProgram(dir, {"--headless", "--frames", "2", "--dump", null.string(), "--data-dir", data()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(null));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 TEST_F(Binary, BadInputExitsWithCodeTwoAndAMessage) {
     auto badScript = dir.write("bad.txt", "0 tap C\n1 jmp\n");
     struct Case {
@@ -122,7 +144,7 @@ TEST_F(Binary, BadInputExitsWithCodeTwoAndAMessage) {
     const Case cases[] = {
         {{"--bogus"}, "lollimere: unknown option \"--bogus\"\n", true},
         {{"--headless", "--seed"}, "lollimere: --seed needs a value\n", true},
-        {{"--headless", "--frames", "many"}, "lollimere: --frames takes a whole number from 0 up, not \"many\"\n", true},
+        {{"--headless", "--frames", "many"}, "lollimere: --frames takes a whole number from 0 to 1892160000 (a year of frames), not \"many\"\n", true},
         {{"--headless", "--frames", "1", "--seconds", "1"}, "lollimere: --frames and --seconds cannot be used together\n",
          true},
         {{"--headless", "--script", badScript.string(), "--data-dir", data()},

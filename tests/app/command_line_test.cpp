@@ -68,6 +68,11 @@ TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
     EXPECT_EQ(p.options.dump, "out.json");
 }
 
+TEST(CommandLine, TheLongestSessionIsAYear) {
+    EXPECT_EQ(parseCommandLine({"--seconds", "31536000"}).options.seconds, 31536000.0);
+    EXPECT_EQ(parseCommandLine({"--frames", "1892160000"}).options.frames, 1892160000);
+}
+
 TEST(CommandLine, HelpAndThePrefsTool) {
     EXPECT_TRUE(parseCommandLine({"--help"}).options.help);
     EXPECT_TRUE(parseCommandLine({"-h"}).options.help);
@@ -95,12 +100,19 @@ TEST(CommandLine, BadLinesSayWhatIsWrong) {
         {{"--seed", "-1"}, "--seed takes a whole number from 0 up, not \"-1\""},
         {{"--seed", "12abc"}, "--seed takes a whole number from 0 up, not \"12abc\""},
         {{"--seed", "99999999999999999999"}, "--seed takes a whole number from 0 up, not \"99999999999999999999\""},
-        {{"--frames", "1.5"}, "--frames takes a whole number from 0 up, not \"1.5\""},
-        {{"--frames", "-3"}, "--frames takes a whole number from 0 up, not \"-3\""},
-        {{"--seconds", "soon"}, "--seconds takes a number of seconds from 0 up, not \"soon\""},
-        {{"--seconds", "-1"}, "--seconds takes a number of seconds from 0 up, not \"-1\""},
-        {{"--seconds", "inf"}, "--seconds takes a number of seconds from 0 up, not \"inf\""},
-        {{"--seconds", "nan"}, "--seconds takes a number of seconds from 0 up, not \"nan\""},
+        {{"--frames", "1.5"}, "--frames takes a whole number from 0 to 1892160000 (a year of frames), not \"1.5\""},
+        {{"--frames", "-3"}, "--frames takes a whole number from 0 to 1892160000 (a year of frames), not \"-3\""},
+        {{"--seconds", "soon"}, "--seconds takes a number of seconds from 0 to 31536000 (a year), not \"soon\""},
+        {{"--seconds", "-1"}, "--seconds takes a number of seconds from 0 to 31536000 (a year), not \"-1\""},
+        {{"--seconds", "inf"}, "--seconds takes a number of seconds from 0 to 31536000 (a year), not \"inf\""},
+        {{"--seconds", "nan"}, "--seconds takes a number of seconds from 0 to 31536000 (a year), not \"nan\""},
+        {{"--seconds", "1e300"}, "--seconds takes a number of seconds from 0 to 31536000 (a year), not \"1e300\""},
+        {{"--seconds", "31536000.5"}, "--seconds takes a number of seconds from 0 to 31536000 (a year), not \"31536000.5\""},
+        {{"--frames", "1892160001"}, "--frames takes a whole number from 0 to 1892160000 (a year of frames), not \"1892160001\""},
+        {{"--frames", "9223372036854775807"}, "--frames takes a whole number from 0 to 1892160000 (a year of frames), not \"9223372036854775807\""},
+        // What was typed shows in the message as it was, control characters escaped.
+        {{"--seed", "7\n8"}, "--seed takes a whole number from 0 up, not \"7\\n8\""},
+        {{std::string("--fl\x1b[2Jy")}, "unknown option \"--fl\\x1b[2Jy\""},
         {{"--frames", "10", "--seconds", "1"}, "--frames and --seconds cannot be used together"},
         {{"--screenshot", "shot.jpg"},
          "--screenshot writes a PNG file; the name must end in .png, not \"shot.jpg\""},

@@ -310,7 +310,12 @@ TEST(SetComponentField, UsesTheSameTypeRulesAndLeavesRefusedFieldsAlone) {
     std::string reason;
     EXPECT_TRUE(setComponentField(t, "meterCount", 12, reason)) << reason;
     EXPECT_EQ(t.meterCount, 12);
+    t.speeds = {1, 1.5f};  // as the scene data left it
     EXPECT_TRUE(setComponentField(t, "speeds", ordered_json::parse("[2, 3]"), reason)) << reason;
+    EXPECT_EQ(t.speeds, (std::vector<float>{2, 3}));
+    // A list keeps its length: code reads such lists by indices that other fields give.
+    EXPECT_FALSE(setComponentField(t, "speeds", ordered_json::parse("[2, 3, 4]"), reason));
+    EXPECT_EQ(reason, "speeds: expected a list of exactly 2 entries, the length it has, got [2,3,4]");
     EXPECT_EQ(t.speeds, (std::vector<float>{2, 3}));
 
     EXPECT_FALSE(setComponentField(t, "speeds", ordered_json::parse("[4, \"x\"]"), reason));

@@ -147,6 +147,10 @@ TEST(Script, BadLinesNameTheFileAndLine) {
         {"1 dump now", "unexpected \"now\" after \"dump\""},
         {"1 tap C D", "unexpected \"D\" after \"tap\""},
         {"1 quit # done", ""},
+        // Control characters from the file show escaped, so the message stays one readable line.
+        {std::string("1 j\0mp", 6), "unknown verb \"j\\x00mp\""},
+        {"1 tap \x1b[31mC", "unknown key \"\\x1b[31mC\""},
+        {"1 tap C\r\x7f", "unexpected \"\\x7f\" after \"tap\""},
     };
     for (const Case& c : cases) {
         // The bad line is the third; the first two are fine.
@@ -175,6 +179,40 @@ TEST(Script, FilesThatCannotBeReadAreErrors) {
     } catch (const ScriptError& e) {
         EXPECT_EQ(std::string(e.what()), file.string() + ":2: unknown verb \"fly\"");
     }
+}
+
+TEST(Script, AByteOrderMarkAtTheStartIsSkipped) {
+    Script s = parseScript("\xEF\xBB\xBF" "0.5 tap C\n1 quit\n", "s");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].verb, ScriptCommand::Verb::Tap);
+    EXPECT_DOUBLE_EQ(s.commands[0].time, 0.5);
+    // Only at the start: elsewhere it is text like any other.
+    EXPECT_THROW(parseScript("0 tap C\n\xEF\xBB\xBF" "1 quit\n", "s"), ScriptError);
+}
+
+// A script is read up to a limit: an endless source ends with a message instead of taking all memory.
+TEST(Script, AScriptLongerThanTheLimitIsRefused) {
+    TempDir dir;
+    std::string text;
+    while (text.size() <= kMaxScriptBytes) text += "0 dump # " + std::string(1000, 'x') + "\n";
+    const auto big = dir.write("big.txt", text);
+    try {
+        loadScript(big);
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()), big.string() + ": a script may be at most 16 MiB (16777216 bytes); this one is longer");
+    }
+    try {
+        loadScript("/dev/zero");
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()), "/dev/zero: a script may be at most 16 MiB (16777216 bytes); this one is longer");
+    }
+    // Just under the limit is read.
+    text.resize(kMaxScriptBytes - 1);
+    text.back() = '\n';
+    text.resize(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_FALSE(loadScript(dir.write("under.txt", text)).commands.empty());
 }
 
 }  // namespace

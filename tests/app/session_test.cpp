@@ -55,6 +55,7 @@ struct Probe : Component {
     std::string label = "start";
     Vec3 target;
     std::vector<float> trail;
+    std::vector<int> perLane{0, 0, 0};  // one entry per lane: its length is the component's own
     SceneObject* panel = nullptr;
     SceneObject* nothing = nullptr;
     Component* peer = nullptr;
@@ -66,7 +67,8 @@ struct Probe : Component {
         f("flag", flag);
         f("label", label);
         f("target", target);
-        f("trail", trail);
+        f("trail", trail, AnyLength);
+        f("perLane", perLane);
         f("panel", panel);
         f("nothing", nothing);
         f("peer", peer);
@@ -211,7 +213,9 @@ TEST_F(SessionTest, SetWritesFieldsByNameAndRefusesWhatItCannotDo) {
         "0.1 set Probe.flag 1\n"
         "0.1 set Probe.panel Engine\n"
         "0.1 set Probe.Widget.speed 1\n"
-        "0.1 set Twins.value 1\n",
+        "0.1 set Twins.value 1\n"
+        "0.1 set Probe.perLane [1, 2]\n"
+        "0.1 set Probe.perLane [4, 5, 6]\n",
         {.frames = 10, .seconds = {}});
     EXPECT_FLOAT_EQ(probe->speed, 2.5f);
     EXPECT_TRUE(probe->flag);
@@ -219,6 +223,7 @@ TEST_F(SessionTest, SetWritesFieldsByNameAndRefusesWhatItCannotDo) {
     EXPECT_EQ(probe->count, 7);
     EXPECT_EQ(probe->target, Vec3(1, 2, 3));
     EXPECT_EQ(probe->trail, (std::vector<float>{0.5f, 1}));
+    EXPECT_EQ(probe->perLane, (std::vector<int>{4, 5, 6}));
 
     ordered_json snap = game->dumpJson();
     EXPECT_FLOAT_EQ(snap["objects"]["Twins"]["B"]["value"].get<float>(), 4);
@@ -231,7 +236,9 @@ TEST_F(SessionTest, SetWritesFieldsByNameAndRefusesWhatItCannotDo) {
          "reason": "panel: is a reference to a scene object, set by the scene's assembly"},
         {"line": 14, "command": "0.1 set Probe.Widget.speed 1", "reason": "Probe has no component \"Widget\""},
         {"line": 15, "command": "0.1 set Twins.value 1",
-         "reason": "Twins.value is ambiguous; name the component (Twins.A.value)"}
+         "reason": "Twins.value is ambiguous; name the component (Twins.A.value)"},
+        {"line": 16, "command": "0.1 set Probe.perLane [1, 2]",
+         "reason": "perLane: expected a list of exactly 3 entries, the length it has, got [1,2]"}
     ])J");
     EXPECT_EQ(snap["refused"], expected) << snap["refused"].dump(1);
     // Refusals are reported once.

@@ -224,6 +224,40 @@ TEST_F(Hazards, RockLaneFollowsThePlatformsAtTheLaunchAreaAndTheWater) {
     }
 }
 
+// However the wait is set (0, far below it), launches stay at least half a second apart, also with
+// the camera thrown far out, where the rocks can no longer roll away and pile up on one spot.
+TEST_F(Hazards, RockLaunchesStayApartWhateverTheWaitIsSetTo) {
+    struct Case {
+        const char* wait;
+        const char* cameraFrom;  // MainCamera.lastPos, or nullptr to leave the camera alone
+    } cases[] = {{"-1e30", nullptr}, {"0", nullptr}, {"-1e30", "[-1e30, 0, 0]"}, {"0.2", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wait " << c.wait << (c.cameraFrom ? ", camera thrown far" : ""));
+        game.relaunch();
+        launch();
+        RockGenerator& g = rocks();
+        ASSERT_TRUE(game.set("RockGenerator.rockCheckTimeSec", c.wait));
+        if (c.cameraFrom) {
+            ASSERT_TRUE(game.set("MainCamera.lastPos", c.cameraFrom));
+        }
+        g.startRoutine("rateRockCo", g.rateRockCo());
+        std::set<SceneObject*> before;
+        int launches = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            game.frames(1);
+            std::set<SceneObject*> now;
+            for (auto* rock : activeRocks()) {
+                now.insert(rock);
+                if (!before.count(rock)) ++launches;
+            }
+            before = std::move(now);
+        }
+        // Five seconds: one launch at the start and one at most every half second after it.
+        EXPECT_GE(launches, 2);
+        EXPECT_LE(launches, 11);
+    }
+}
+
 TEST_F(Hazards, SecondRockComesByChanceTwoUnitsBehindFromTheSamePool) {
     launch();
     RockGenerator& g = rocks();

@@ -205,6 +205,24 @@ INSTANTIATE_TEST_SUITE_P(Faults, CrashReportTest, ::testing::ValuesIn(kCrashes),
     return n;
 });
 
+// A data folder named in any language: the report lands in it, named as it is.
+TEST(CrashReportingTest, TheReportIsWrittenIntoAFolderOfAnyName) {
+    test::TempArtDir dir;
+    const fs::path data = dir.path() / "donn\xc3\xa9" "es \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0";
+    ChildResult child = inChild([&] {
+        auto crash = createCrashReporting(data, kVersion);
+        if (!crash->defaultInstance().installed()) _exit(2);
+        std::abort();
+    });
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << child.stderrText;
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(data / "crashes")) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u) << child.stderrText;
+    EXPECT_NE(readFile(reports[0]).find("signal: SIGABRT"), std::string::npos);
+    EXPECT_NE(child.stderrText.find("crash report written to " + reports[0].string()), std::string::npos)
+        << child.stderrText;
+}
+
 TEST(CrashReportingTest, WithoutAUsableFolderTheReportGoesToStandardError) {
     test::TempArtDir dir;
     const fs::path notAFolder = dir.write("data", "a file where the data folder should be");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -197,36 +198,59 @@ TEST_F(PrefsStoreTest, EveryKindRoundTripsAcrossReopen) {
     EXPECT_EQ(log_.str(), "");
 }
 
-TEST_F(PrefsStoreTest, ReadsOfAnotherKindOrOfAnAbsentKeyGiveTheDefault) {
-    const auto expectDefaults = [](const PrefsStore& store) {
-        EXPECT_EQ(store.getFloat("i", 9.5f), 9.5f);
-        EXPECT_EQ(store.getString("i", "d"), "d");
-        EXPECT_EQ(store.getInt("f", 3), 3);
-        EXPECT_EQ(store.getString("f", "d"), "d");
-        EXPECT_EQ(store.getInt("t", 4), 4);  // the text "7" is not converted
-        EXPECT_EQ(store.getFloat("t", 1.5f), 1.5f);
-        EXPECT_EQ(store.getInt("absent", 99999), 99999);
-        EXPECT_EQ(store.getInt("absent"), 0);
-        EXPECT_EQ(store.getFloat("absent"), 0.0f);
-        EXPECT_EQ(store.getString("absent", "true"), "true");
-        EXPECT_EQ(store.getString("absent"), "");
-        EXPECT_TRUE(store.hasKey("i"));
-        EXPECT_TRUE(store.hasKey("t"));
-        EXPECT_FALSE(store.hasKey("absent"));
-        EXPECT_FALSE(store.hasKey("I"));
-    };
+// A value stored with the other numeric kind (an edit from outside, an older save) is read as its
+// number; what cannot be read as the kind asked for gives the default and is reported, once per key,
+// and stays stored as it was.
+TEST_F(PrefsStoreTest, ReadsOfAnotherKindGiveTheNumberOrTheDefaultWithAMessage) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     {
         auto store = open();
         EXPECT_FALSE(store->hasKey("i"));
-        store->setInt("i", 5);
+        store->setInt("i", 500);
         store->setFloat("f", 2.5f);
+        store->setFloat("whole", 4.0f);
+        store->setFloat("huge", 3e9f);
+        store->setFloat("nan", nan);
         store->setString("t", "7");
-        expectDefaults(*store);
     }
-    auto reopened = open();
-    expectDefaults(*reopened);
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));  // the report comes again in each session
+        log_.str("");
+        auto store = open();
+        EXPECT_EQ(store->getFloat("i", 9.5f), 500.0f);
+        EXPECT_EQ(store->getString("i", "d"), "500");
+        EXPECT_EQ(store->getInt("whole", 3), 4);
+        EXPECT_EQ(store->getString("f", "d"), "2.5");
+        EXPECT_EQ(store->getInt("f", 3), 3);
+        EXPECT_EQ(store->getInt("huge", 3), 3);
+        EXPECT_EQ(store->getInt("nan", 3), 3);
+        EXPECT_EQ(store->getInt("t", 4), 4);  // the text "7" is not a number
+        EXPECT_EQ(store->getFloat("t", 1.5f), 1.5f);
+        EXPECT_EQ(store->getInt("absent", 99999), 99999);
+        EXPECT_EQ(store->getInt("absent"), 0);
+        EXPECT_EQ(store->getFloat("absent"), 0.0f);
+        EXPECT_EQ(store->getString("absent", "true"), "true");
+        EXPECT_EQ(store->getString("absent"), "");
+        EXPECT_TRUE(store->hasKey("i"));
+        EXPECT_TRUE(store->hasKey("t"));
+        EXPECT_FALSE(store->hasKey("absent"));
+        EXPECT_FALSE(store->hasKey("I"));
+        const std::string log = log_.str();
+        const std::string in = "\" in " + file().string() + " ";
+        for (const std::string& line : {
+                 "prefs: \"f" + in + "holds the float 2.5, not a whole number in range; reading it as 3\n",
+                 "prefs: \"huge" + in + "holds the float 3e+09, not a whole number in range; reading it as 3\n",
+                 "prefs: \"nan" + in + "holds the float nan, not a whole number in range; reading it as 3\n",
+                 "prefs: \"t" + in + "holds a text, not a number; reading it as 4\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "in:\n" << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;  // once per key
+        // Nothing was replaced by reading it.
+        EXPECT_EQ(store->entry("t")->value, "7");
+        EXPECT_EQ(store->entry("f")->kind, PrefsStore::Kind::Float);
+    }
 
     // Writing another kind replaces the value and its kind.
+    auto reopened = open();
     reopened->setString("i", "now text");
     EXPECT_EQ(reopened->getInt("i", -1), -1);
     reopened.reset();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/scene_data.h"
 #include "core/player_controller.h"
 #include "platform/scene.h"
 #include "progression/score_manager.h"
@@ -34,7 +35,12 @@ TEST(Monkey, TheRulesCatchBrokenValues) {
         {"health below 0", [&](Scene& s) { player(s).currentHealth = -1; }, "health"},
         {"energy above its maximum", [&](Scene& s) { player(s).currentEnergy = player(s).playerFullEnergy + 1; }, "energy"},
         {"a number that is not finite", [&](Scene& s) { player(s).dashCDSecTimer = std::nanf(""); }, "dashCDSecTimer"},
-        {"a negative balance", [](Scene& s) { s.find("ScoreManager")->get<ScoreManager>()->totalCoinCountSG(-5); },
+        // Past the accessor, which keeps balances in range, as a faulty writer of the field would.
+        {"a negative balance",
+         [](Scene& s) {
+             std::string reason;
+             setComponentField(*s.find("ScoreManager")->get<ScoreManager>(), "totalCoinCountSG", -5, reason);
+         },
          "totalCoinCountSG"},
         {"an object far out", [](Scene& s) { s.find("PlayerController")->setPosition({INFINITY, 0, 0}); },
          "non-finite position"},
