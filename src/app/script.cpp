@@ -4,7 +4,6 @@
 #include <cctype>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "app/text_parse.h"
 
