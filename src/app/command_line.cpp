@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -155,7 +156,7 @@ private:
                 if (*v == "none") {
                     o.bootClockNone = true;
                     o.bootClock.reset();
-                } else if (auto ms = nonNegative(parseInt64)(*v)) {
+                } else if (auto ms = upTo(parseInt64, std::numeric_limits<int64_t>::max())(*v)) {
                     o.bootClock = *ms;
                     o.bootClockNone = false;
                 } else {
