@@ -194,7 +194,7 @@ void copyText(char* to, size_t capacity, std::string_view from) {
 // A path is a name of bytes: any folder name, in any language, is copied as it is.
 void copyPath(char* to, size_t capacity, std::string_view from) {
     const size_t n = std::min(from.size(), capacity - 1);
-    std::memcpy(to, from.data(), n);
+    if (n > 0) std::memcpy(to, from.data(), n);
     to[n] = 0;
 }
 
