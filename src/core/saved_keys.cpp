@@ -56,14 +56,14 @@ std::string composite(std::string_view prefix, std::string_view name) {
 float clampAmount(float value) {
     if (!(value > 0)) return 0;  // also NaN
     if (value >= kMaxAmount) return kMaxAmount;
-    return std::nearbyint(value);
+    return value;
 }
 
 float getAmount(const PrefsStore& store, std::string_view key) {
     const float stored = store.getFloat(key, 0);
     const float amount = clampAmount(stored);
     if (!(amount == stored))
-        store.report(key, "holds " + PrefsStore::formatFloat(stored) + ", not a whole number from 0 to " +
+        store.report(key, "holds " + PrefsStore::formatFloat(stored) + ", not an amount from 0 to " +
                               PrefsStore::formatFloat(kMaxAmount) + "; reading it as " + PrefsStore::formatFloat(amount));
     return amount;
 }

@@ -88,12 +88,11 @@ std::string longText(int64_t value);
 std::string composite(std::string_view prefix, int index);
 std::string composite(std::string_view prefix, std::string_view name);
 
-// Wallet amounts (coins, gems, taffy, candy points) are floats holding whole numbers from 0 to
-// kMaxAmount. 2^24 is the largest range in which a float holds every whole number, so every single
-// coin earned still counts; it is tens of thousands of the longest runs.
+// Wallet amounts (coins, gems, taffy, candy points) are floats from 0 to kMaxAmount. 2^24 is the
+// largest range in which a float holds every whole number, so every single coin earned still
+// counts; it is tens of thousands of the longest runs.
 inline constexpr float kMaxAmount = 16777216.0f;
-// The nearest whole number in range (halves to the even neighbour, as the counters show them);
-// NaN gives 0.
+// The amount in range: below 0 and NaN give 0, above the most (infinity too) gives the most.
 float clampAmount(float value);
 // A saved amount brought into range; a stored value out of range is reported with its key.
 float getAmount(const PrefsStore& store, std::string_view key);

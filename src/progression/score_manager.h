@@ -26,7 +26,7 @@ class ScoreManager : public Component {
 public:
     static constexpr int kWorlds = 5;
 
-    // Every writer goes through these, which keep a balance a whole number from 0 to
+    // Every writer goes through these, which keep a balance from 0 to
     // saved::kMaxAmount: a spend can never take it below 0, a credit never past the most a
     // saved amount holds exactly.
     float totalCoinCountSG() const { return totalCoinCount_; }

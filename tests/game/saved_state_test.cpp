@@ -41,17 +41,16 @@ TEST_F(SavedState, WalletAmountsLoadInRangeWithAMessageAndStayThereAfterBanking)
         std::string message;  // a part of the line about the key; empty: no message
     } cases[] = {
         {"negative", keys::totalCoinCount, [](PrefsStore& p, const char* k) { p.setFloat(k, -500); }, 0,
-         "holds -500, not a whole number from 0 to 16777216; reading it as 0"},
+         "holds -500, not an amount from 0 to 16777216; reading it as 0"},
         {"endless", keys::totalGemCount, [=](PrefsStore& p, const char* k) { p.setFloat(k, inf); }, 16777216,
-         "holds inf, not a whole number from 0 to 16777216; reading it as 16777216"},
+         "holds inf, not an amount from 0 to 16777216; reading it as 16777216"},
         {"too large", keys::totalCoinCount, [](PrefsStore& p, const char* k) { p.setFloat(k, 3e7f); }, 16777216,
-         "holds 3e+07, not a whole number"},
+         "holds 3e+07, not an amount"},
         {"not a number", keys::totalTaffyCount, [=](PrefsStore& p, const char* k) { p.setFloat(k, nan); }, 0,
-         "holds nan, not a whole number from 0 to 16777216; reading it as 0"},
-        {"not whole", keys::totalCoinCount, [](PrefsStore& p, const char* k) { p.setFloat(k, 2.5f); }, 2,
-         "holds 2.5, not a whole number from 0 to 16777216; reading it as 2"},
+         "holds nan, not an amount from 0 to 16777216; reading it as 0"},
+        {"not whole", keys::totalCoinCount, [](PrefsStore& p, const char* k) { p.setFloat(k, 2.5f); }, 2.5f, ""},
         {"candy of a world", "candyPointsKey0", [](PrefsStore& p, const char* k) { p.setFloat(k, -3); }, 0,
-         "holds -3, not a whole number"},
+         "holds -3, not an amount"},
         {"stored as an int", keys::totalCoinCount, [](PrefsStore& p, const char* k) { p.setInt(k, 500); }, 500, ""},
         {"stored as a text", keys::totalCoinCount, [](PrefsStore& p, const char* k) { p.setString(k, "500"); }, 0,
          "holds a text, not a number; reading it as 0"},
@@ -102,7 +101,7 @@ TEST_F(SavedState, EveryWriterKeepsABalanceInRange) {
     ScoreManager& w = wallet();
     struct Case {
         float set, expected;
-    } cases[] = {{-5, 0}, {16777217.0f * 4, 16777216}, {std::nanf(""), 0}, {7.4f, 7}, {41, 41}};
+    } cases[] = {{-5, 0}, {16777217.0f * 4, 16777216}, {std::nanf(""), 0}, {-INFINITY, 0}, {7.5f, 7.5f}, {41, 41}};
     for (const Case& c : cases) {
         w.totalCoinCountSG(c.set);
         w.totalGemCountSG(c.set);
