@@ -640,10 +640,12 @@ private:
             UiText* name = ink("boostName" + n, &c, UiAnchor::Center, {74, 78}, {270, 50}, boosts[i].name, kBody + 2);
             name->wrap = false;
             ink("boostDoes" + n, &c, UiAnchor::Center, {74, 16}, {270, 76}, boosts[i].does, kSmall + 2);
-            UiButton* buy = wide("shopRunBtn" + n, &c, {74, -66}, 250, Role::Coin, "0", "hud/icon_coin",
+            // Laid out for a three-digit price, which the manager writes in before the panel shows.
+            UiButton* buy = wide("shopRunBtn" + n, &c, {74, -66}, 250, Role::Coin, "000", "hud/icon_coin",
                                  "ShopRunManager.buyBeforeRun", [m = shopRun_, i] { m->buyBeforeRun(i); }, kButton);
             buy->onClick.argument = i;
-            UiImage* tick = picture("boostBought" + n, &c, UiAnchor::Center, {-84, 70}, {76, 76}, "ui/icon_check");
+            // The bought badge sits on the icon's lower corner, clear of the longest names.
+            UiImage* tick = picture("boostBought" + n, &c, UiAnchor::Center, {-80, -28}, {68, 68}, "ui/icon_check");
             shopRun_->shopRunBtns.push_back(buy);
             shopRun_->priceTexts.push_back(buy->object().findChild("shopRunBtn" + n + "Text")->get<UiText>());
             shopRun_->durationTexts.push_back(lasts);
