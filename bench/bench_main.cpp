@@ -40,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -289,30 +290,46 @@ int run(const Options& o, Clock::time_point programStart) {
     std::optional<SoftwareTarget> target;
     if (o.renderEvery > 0 && renderer) target.emplace(*renderer, scene.service<UiCanvas>());
 
-    // World changes on the title screen, each frame logic and a software render: the first change
-    // with the new world's art not yet rasterised, then, with every sprite prepared as a windowed
-    // game prepares them behind its loading cover, a change to every world and back to world 0.
+    // World changes on the title screen, each frame the logic and a software render, paced at 60
+    // frames a second as a window paces them (the pause is not counted), the change itself in
+    // the first frame: the first change with the art rasterised when first drawn (a session that
+    // does not prepare art ahead), then, with the renderer preparing each world's art ahead as a
+    // window does, a change to every world and back to world 0. Counted per change: the frames
+    // that left out art still being made, and those still drawn with the previous world's art
+    // while the new one's was made, with the lowest opacity of the white flash over them.
     Series worldChange;
-    double worldChangeUnpreparedMs = 0;
+    double worldChangeUnpreparedMs = 0, flashOverOldArt = 1;
+    int framesLeftOut = 0, framesOldArt = 0;
     if (target) {
         auto* worlds = scene.require("WorldManager").get<WorldManager>();
         auto changeAndTime = [&](int w, Series* into) {
-            worlds->changeWorld(w);
             double worst = 0;
+            int leftOut = 0, oldArt = 0;
             for (int f = 0; f < 60; ++f, ++frame) {
                 const auto start = Clock::now();
+                if (f == 0) worlds->changeWorld(w);
                 session.frame();
                 target->render(scene);
                 const double ms = millisSince(start);
                 worst = std::max(worst, ms);
                 if (into) into->add(ms);
+                const Renderer::FrameStats& drawn = renderer->lastFrame();
+                if (drawn.leftOut > 0) ++leftOut;
+                if (drawn.standIns > 0) ++oldArt;
+                if (into && (drawn.leftOut > 0 || drawn.standIns > 0))
+                    flashOverOldArt = std::min(flashOverOldArt, double(worlds->flashScreenAvg));
+                std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+            }
+            if (into) {
+                framesLeftOut = std::max(framesLeftOut, leftOut);
+                framesOldArt = std::max(framesOldArt, oldArt);
             }
             return worst;
         };
         for (; frame < 80; ++frame) session.frame();
         target->render(scene);
         worldChangeUnpreparedMs = changeAndTime(1, nullptr);
-        if (const ArtLibrary* art = scene.service<ArtLibrary>()) renderer->prepareTextures(0, art->size());
+        renderer->prepareAhead = true;
         for (int w : {2, 3, 4, 1, 0}) changeAndTime(w, &worldChange);
     }
 
@@ -481,6 +498,9 @@ int run(const Options& o, Clock::time_point programStart) {
         out["world_change_frame_ms_mean"] = round4(worldChange.mean());
         out["world_change_frame_ms_max"] = round4(worldChange.max());
         out["world_change_frame_ms_max_unprepared"] = round4(worldChangeUnpreparedMs);
+        out["world_change_frames_art_left_out"] = framesLeftOut;
+        out["world_change_frames_previous_art"] = framesOldArt;
+        out["world_change_flash_over_previous_art"] = round4(flashOverOldArt);
     }
     out["render_allocs_per_frame"] = round4(render.size() ? double(renderNews) / double(render.size()) : 0);
     if (mallocCounted())

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -246,23 +247,29 @@ SDL_Surface* rasteriseFile(const std::filesystem::path& file, Color tint, int w,
     if (!surface) std::fprintf(stderr, "lollimere: cannot draw art file %s: %s\n", file.string().c_str(), SDL_GetError());
     return surface;
 }
+
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
-// The worker that rasterises art ahead. Jobs carry everything they need (the file, the tint,
-// the size), so the worker reads nothing the main thread changes; finished surfaces wait until
-// the main thread takes them in at the start of a frame. A job of an older generation (the
-// textures were dropped since it was asked for) is skipped.
+// The workers that rasterise art ahead. Jobs carry everything they need (the file, the tint, the
+// size, the form), so the workers read nothing the main thread changes; finished art waits until
+// the main thread takes it in at the start of a frame. A job of an older generation (the textures
+// were dropped since it was asked for) is skipped.
 struct Renderer::Preparer {
     struct Job {
         SpriteId id;
         std::filesystem::path file;
         Color tint;
         int w, h;
+        bool pixels;  // made into the compositor's pixels, not left as a surface
         uint64_t generation;
     };
     struct Done {
         SpriteId id;
-        SDL_Surface* surface;
+        SDL_Surface* surface;  // or, for a job of pixels, null with the pixels in `made`
+        Entry made;
         uint64_t generation;
     };
 
@@ -270,12 +277,14 @@ struct Renderer::Preparer {
     std::condition_variable wake, finished;
     std::deque<Job> jobs;
     std::vector<Done> done;
-    SpriteId working = -1;  // the job in hand
+    std::vector<SpriteId> working;  // each thread's job in hand, -1 when idle
     uint64_t generation = 0;
     bool stop = false;
-    std::thread thread;
+    std::vector<std::thread> threads;
 
-    Preparer() : thread([this] { run(); }) {}
+    explicit Preparer(size_t count) : working(count, -1) {
+        for (size_t i = 0; i < count; ++i) threads.emplace_back([this, i] { run(i); });
+    }
     ~Preparer() {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -283,11 +292,23 @@ struct Renderer::Preparer {
             jobs.clear();
         }
         wake.notify_all();
-        thread.join();
-        for (Done& d : done) SDL_FreeSurface(d.surface);
+        for (std::thread& t : threads) t.join();
+        for (Done& d : done)
+            if (d.surface) SDL_FreeSurface(d.surface);
+    }
+    // Threads for the art of a world change: a few, so the largest pictures are made side by side
+    // within a few frames, leaving the main thread a processor of its own.
+    static size_t threadCount() {
+        const unsigned n = std::thread::hardware_concurrency();
+        return std::clamp<size_t>(n > 1 ? n - 1 : 1, 1, 4);
     }
 
-    void run() {
+    bool busyWith(SpriteId id) const { return std::find(working.begin(), working.end(), id) != working.end(); }
+    bool idle() const {
+        return jobs.empty() && std::all_of(working.begin(), working.end(), [](SpriteId w) { return w < 0; });
+    }
+
+    void run(size_t slot) {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stop || !jobs.empty(); });
@@ -298,33 +319,38 @@ struct Renderer::Preparer {
                 finished.notify_all();
                 continue;
             }
-            working = job.id;
+            working[slot] = job.id;
             lock.unlock();
-            SDL_Surface* surface = rasteriseFile(job.file, job.tint, job.w, job.h);
+            Done d{job.id, rasteriseFile(job.file, job.tint, job.w, job.h), {}, job.generation};
+            const bool made = d.surface != nullptr;
+            if (made && job.pixels) {
+                fillPixels(d.made, d.surface);
+                d.surface = nullptr;
+            }
             lock.lock();
-            working = -1;
-            if (surface) done.push_back({job.id, surface, job.generation});
+            working[slot] = -1;
+            if (made) done.push_back(std::move(d));
             finished.notify_all();
         }
     }
 
-    // For a frame that needs the sprite now: its surface if the worker has it or is making it
-    // (waiting for that), else nullptr after taking its job off the queue.
-    SDL_Surface* claim(SpriteId id, uint64_t gen) {
+    // For a frame that needs the sprite now: its art if a worker has it or is making it (waiting
+    // for that), else false after taking its job off the queue.
+    bool claim(SpriteId id, uint64_t gen, Done& out) {
         std::unique_lock<std::mutex> lock(mutex);
         auto queued = std::find_if(jobs.begin(), jobs.end(), [id](const Job& j) { return j.id == id; });
         if (queued != jobs.end()) {
             jobs.erase(queued);
-            return nullptr;
+            return false;
         }
-        finished.wait(lock, [&] { return working != id; });
+        finished.wait(lock, [&] { return !busyWith(id); });
         for (size_t i = 0; i < done.size(); ++i)
             if (done[i].id == id && done[i].generation == gen) {
-                SDL_Surface* s = done[i].surface;
+                out = std::move(done[i]);
                 done.erase(done.begin() + ptrdiff_t(i));
-                return s;
+                return true;
             }
-        return nullptr;
+        return false;
     }
 };
 
@@ -385,6 +411,8 @@ void Renderer::dropTextures() {
     if (picture_) SDL_DestroyTexture(picture_);
     picture_ = nullptr;
     pictureW_ = pictureH_ = 0;
+    // The previous world's art is gone with the rest: the applied world is drawn from now on.
+    if (standingIn_) showAppliedWorld();
 }
 
 void Renderer::updateRasterScale(int outputHeight) {
@@ -467,14 +495,37 @@ bool Renderer::makeTexture(Entry& e, SpriteId id, int w, int h, bool exact) {
     return e.texture != nullptr;
 }
 
+void Renderer::adoptDone(Entry& e, SDL_Surface* surface, Entry& made) {
+    e.pending = false;
+    if (surface) {
+        e.prepared = surface;
+        return;
+    }
+    e.width = made.width;
+    e.height = made.height;
+    e.opaque = made.opaque;
+    e.visible = made.visible;
+    e.pixels = std::move(made.pixels);
+    e.spans = std::move(made.spans);
+}
+
+bool Renderer::claimPrepared(Entry& e, SpriteId id) {
+    if (!e.pending || !preparer_) return false;
+    e.pending = false;
+    Preparer::Done d{};
+    if (!preparer_->claim(id, generation_, d)) return false;
+    adoptDone(e, d.surface, d.made);
+    return true;
+}
+
 SDL_Surface* Renderer::surfaceFor(Entry& e, SpriteId id, int w, int h) {
+    if (!e.prepared) claimPrepared(e, id);
     if (e.prepared) {
         SDL_Surface* s = e.prepared;
         e.prepared = nullptr;
         return s;
     }
-    if (preparer_ && size_t(id) < wanted_.size() && wanted_[size_t(id)])
-        if (SDL_Surface* s = preparer_->claim(id, generation_)) return s;
+    ++stats_.rasterised;
     return rasterise(id, w, h);
 }
 
@@ -491,6 +542,7 @@ Renderer::Entry* Renderer::entry(SpriteId id) {
 Renderer::Entry* Renderer::compositorEntry(SpriteId id) {
     Entry* e = slot(id);
     if (!e || !e->pixels.empty() || e->pixelsFailed) return e;
+    if (claimPrepared(*e, id) && !e->pixels.empty()) return e;
     int w = 0, h = 0;
     rasterSize(id, w, h);
     SDL_Surface* s = surfaceFor(*e, id, w, h);
@@ -500,6 +552,12 @@ Renderer::Entry* Renderer::compositorEntry(SpriteId id) {
     }
     fillPixels(*e, s);
     return e;
+}
+
+bool Renderer::leftOut(SpriteId id) {
+    if (complete_ || id < 0 || size_t(id) >= entries_.size()) return false;
+    const Entry& e = entries_[size_t(id)];
+    return e.pending && frameStartMs_ - e.pendingSince < leaveOutPendingMs;
 }
 
 void Renderer::fillPixels(Entry& ent, SDL_Surface* s) {
@@ -565,6 +623,7 @@ Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
         if (v->entry.texture) SDL_DestroyTexture(v->entry.texture);
     }
     *v = {id, w, h, {}, frame_};
+    ++stats_.rasterised;
     makeTexture(v->entry, id, w, h, true);
     return v->entry.texture ? &v->entry : nullptr;
 }
@@ -585,8 +644,14 @@ SDL_Texture* Renderer::texture(SpriteId id, int pixelWidth, int pixelHeight) {
 size_t Renderer::prepareTextures(SpriteId first, size_t count) {
     size_t failed = 0;
     for (size_t i = 0; i < count; ++i) {
-        Entry* e = entry(SpriteId(size_t(first) + i));
-        if (!e || !e->texture) ++failed;
+        const SpriteId id = SpriteId(size_t(first) + i);
+        if (software_) {
+            const Entry* e = compositorEntry(id);
+            if (!e || e->pixels.empty()) ++failed;
+        } else {
+            const Entry* e = entry(id);
+            if (!e || !e->texture) ++failed;
+        }
     }
     return failed;
 }
@@ -628,14 +693,62 @@ void Renderer::letGo(const std::vector<SpriteId>& sprites) {
 void Renderer::applyWorld(int world) {
     if (world == world_) return;
     world_ = world;
-    // Every other world's art is let go (also what the launch made ready because it was shown).
+    // Largest first: the backdrop and the scenery layers, which the world shows at once, come
+    // first and the workers finish together.
+    applying_ = art_.worldSprites(world);
+    auto area = [this](SpriteId id) { return art_.info(id).sizeUnits.x * art_.info(id).sizeUnits.y; };
+    std::stable_sort(applying_.begin(), applying_.end(), [&](SpriteId a, SpriteId b) { return area(a) > area(b); });
+
+    // The world shown so far stands in while the new one's art is made ahead: each sprite's
+    // namesake in that world, where it is ready to draw.
+    standIn_.assign(art_.size(), -1);
+    standingIn_ = false;
+    if (prepareAhead && target_ && shownWorld_ >= 0 && shownWorld_ != world) {
+        const std::string from = "world" + std::to_string(world) + "/", to = "world" + std::to_string(shownWorld_) + "/";
+        for (SpriteId id : applying_) {
+            std::string name = art_.info(id).name;
+            const size_t at = name.find(from);
+            if (at == std::string::npos) continue;
+            name.replace(at, from.size(), to);
+            const SpriteId namesake = art_.find(name);
+            if (namesake >= 0 && ready(namesake)) {
+                standIn_[size_t(id)] = namesake;
+                standingIn_ = true;
+            }
+        }
+    }
+    // Every other world's art is let go (also what the launch made ready because it was shown),
+    // the shown world's once it no longer stands in.
     std::vector<SpriteId> others;
     for (size_t i = 0; i < wanted_.size(); ++i) {
         const int of = art_.worldOf(SpriteId(i));
-        if (wanted_[i] && of >= 0 && of != world) others.push_back(SpriteId(i));
+        if (wanted_[i] && of >= 0 && of != world && !(standingIn_ && of == shownWorld_)) others.push_back(SpriteId(i));
     }
     letGo(others);
-    keepReady(art_.worldSprites(world));
+    keepReady(applying_);
+    queueWanted();
+    if (!standingIn_) showAppliedWorld();
+}
+
+void Renderer::showAppliedWorld() {
+    standingIn_ = false;
+    shownWorld_ = world_;
+    std::vector<SpriteId> others;
+    for (size_t i = 0; i < wanted_.size(); ++i) {
+        const int of = art_.worldOf(SpriteId(i));
+        if (wanted_[i] && of >= 0 && of != world_) others.push_back(SpriteId(i));
+    }
+    letGo(others);
+}
+
+void Renderer::updateStandIns() {
+    if (!standingIn_) return;
+    for (SpriteId id : applying_)
+        if (size_t(id) < entries_.size()) {
+            const Entry& e = entries_[size_t(id)];
+            if (e.pending && frameStartMs_ - e.pendingSince < leaveOutPendingMs) return;
+        }
+    showAppliedWorld();
 }
 
 bool Renderer::ready(SpriteId id) const {
@@ -649,15 +762,16 @@ void Renderer::finishPreparing() {
     if (!preparer_) return;
     {
         std::unique_lock<std::mutex> lock(preparer_->mutex);
-        preparer_->finished.wait(lock, [this] { return preparer_->jobs.empty() && preparer_->working < 0; });
+        preparer_->finished.wait(lock, [this] { return preparer_->idle(); });
     }
     adoptPrepared();
+    updateStandIns();
 }
 
 // Asks the worker for the wanted sprites that have nothing made yet, all of them again after the
 // textures were dropped. Only for a target drawn every frame.
 void Renderer::queueWanted() {
-    if (!target_ || !drawEveryFrame) return;
+    if (!target_ || !prepareAhead) return;
     if (queuedGeneration_ != generation_) {
         // Everything wanted is asked for again, what was asked for last first.
         queuedGeneration_ = generation_;
@@ -668,22 +782,29 @@ void Renderer::queueWanted() {
     }
     if (toQueue_.empty()) return;
     if (!preparer_) {
-        preparer_ = std::make_unique<Preparer>();
+        preparer_ = std::make_unique<Preparer>(Preparer::threadCount());
+        std::lock_guard<std::mutex> lock(preparer_->mutex);
         preparer_->generation = generation_;
     }
+    const double now = nowMs();
     {
         std::lock_guard<std::mutex> lock(preparer_->mutex);
         for (SpriteId id : toQueue_) {
             Entry* e = slot(id);
-            if (!e || !wanted_[size_t(id)] || e->texture || !e->pixels.empty() || e->prepared) continue;
+            if (!e || !wanted_[size_t(id)] || e->pending || e->texture || !e->pixels.empty() || e->prepared) continue;
             int w = 0, h = 0;
             rasterSize(id, w, h);
             const SpriteInfo& info = art_.info(id);
-            preparer_->jobs.push_back({id, info.file, info.tint, w, h, generation_});
+            // A world's own art is drawn only in the world: on a software target the workers make
+            // the compositor's pixels of it; the rest stays a surface for either use.
+            const bool pixels = software_ && art_.worldOf(id) >= 0;
+            preparer_->jobs.push_back({id, info.file, info.tint, w, h, pixels, generation_});
+            e->pending = true;
+            e->pendingSince = now;
         }
     }
     toQueue_.clear();
-    preparer_->wake.notify_one();
+    preparer_->wake.notify_all();
 }
 
 // Takes in what the worker has finished.
@@ -695,11 +816,11 @@ void Renderer::adoptPrepared() {
         if (preparer_->done.empty()) return;
         done.swap(preparer_->done);
     }
-    for (const Preparer::Done& d : done) {
+    for (Preparer::Done& d : done) {
         Entry* e = d.generation == generation_ ? slot(d.id) : nullptr;
         if (e && !e->texture && e->pixels.empty() && !e->prepared && size_t(d.id) < wanted_.size() && wanted_[size_t(d.id)])
-            e->prepared = d.surface;
-        else
+            adoptDone(*e, d.surface, d.made);
+        else if (d.surface)
             SDL_FreeSurface(d.surface);
     }
 }
@@ -745,6 +866,12 @@ void Renderer::collect(Scene& scene) {
     for (Component* c : scene.activeComponents())
         if (auto* r = dynamic_cast<const Renderable*>(c)) r->draw(items_);
     auto& items = items_.items();
+    if (standingIn_ && !complete_)
+        for (DrawItem& d : items)
+            if (d.sprite >= 0 && size_t(d.sprite) < standIn_.size() && standIn_[size_t(d.sprite)] >= 0) {
+                d.sprite = standIn_[size_t(d.sprite)];
+                ++stats_.standIns;
+            }
     order_.resize(items.size());
     for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
     std::sort(order_.begin(), order_.end(), [&items](uint32_t a, uint32_t b) {
@@ -756,15 +883,18 @@ void Renderer::collect(Scene& scene) {
     });
 }
 
-void Renderer::renderFrame(Scene& scene) {
+void Renderer::renderFrame(Scene& scene, bool complete) {
     stats_ = {};
     ++frame_;
     int outW = 0, outH = 0;
     if (!outputSize(outW, outH)) return;
+    complete_ = complete;
+    frameStartMs_ = nowMs();
 
     setUpFrame(scene, outW, outH);
     queueWanted();
     adoptPrepared();
+    updateStandIns();
 
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
@@ -790,6 +920,7 @@ void Renderer::renderFrame(Scene& scene) {
         o->drawOverlay(target_, *this, outW, outH);
     }
     stats_.overlays = overlayOrder_.size();
+    complete_ = false;
 }
 
 // Where a draw item lands on the screen through a camera, or false when it is not drawn.
@@ -819,6 +950,10 @@ void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
         const DrawItem& d = items[index];
         Placement p;
         if (!place(d, cam, outW, outH, p)) continue;
+        if (leftOut(d.sprite)) {
+            ++stats_.leftOut;
+            continue;
+        }
         Entry* e = entry(d.sprite);
         if (!e || !e->texture) continue;
         const float w = p.w, h = p.h;
@@ -883,7 +1018,7 @@ bool Renderer::firstItemCoversPicture(int outW, int outH) {
     for (uint32_t index : order_) {
         const DrawItem& d = items[index];
         Placement p;
-        if (!place(d, *cam, outW, outH, p)) continue;
+        if (!place(d, *cam, outW, outH, p) || leftOut(d.sprite)) continue;
         Entry* e = compositorEntry(d.sprite);
         if (!e || e->pixels.empty() || !Tint::of(d.color).white() || p.fill < 1 || !copiesUnscaled(d, p, *e)) return false;
         // Every row that lands in the picture is opaque across its whole width (the art's own
@@ -946,6 +1081,10 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
             const DrawItem& d = items[index];
             Placement p;
             if (!place(d, *cam, outW, outH, p)) continue;
+            if (leftOut(d.sprite)) {
+                ++stats_.leftOut;
+                continue;
+            }
             Entry* e = compositorEntry(d.sprite);
             if (!e || e->pixels.empty()) continue;
             const Tint tint = Tint::of(d.color);
@@ -982,6 +1121,9 @@ const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint) {
     } else {
         return nullptr;
     }
+    // One copy a frame: the layers of a world that has just come in reach their count together.
+    if (madeTintCopyIn_ == frame_) return nullptr;
+    madeTintCopyIn_ = frame_;
     e.tintCopy.resize(e.pixels.size());
     for (size_t i = 0; i < e.pixels.size(); ++i) e.tintCopy[i] = tintPixel(e.pixels[i], tint.k);
     e.tintCopyOf = tint;

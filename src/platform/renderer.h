@@ -8,9 +8,9 @@
 // order of depth; the first camera's background clears the picture. Overlays are registered
 // with addOverlay and drawn afterwards in increasing overlayOrder over the whole window.
 //
-// Art is rasterised from SVG once per sprite, on first use or ahead of time (keepReady: on a
-// worker thread while the game runs; applyWorld: the applied world's own art, the previous
-// world's let go), at a scale that follows the target's pixel height: a sprite seen by a camera
+// Art is rasterised from SVG once per sprite, on first use or ahead of time (keepReady: on worker
+// threads while the game runs; applyWorld: the applied world's own art, the previous world's let
+// go), at a scale that follows the target's pixel height: a sprite seen by a camera
 // of orthoSize 5 is drawn at one texture pixel per screen pixel. A large change of the output
 // height (a window going fullscreen) drops the textures so they are made again at the new size.
 // On SDL's software renderer (headless screenshots, machines without a GPU) the world is put
@@ -55,6 +55,13 @@ public:
     SDL_Renderer* target() const { return target_; }
     // Windowed sessions draw in every frame's render step; headless ones only for screenshots.
     bool drawEveryFrame = false;
+    // Art kept ready (keepReady, applyWorld) is rasterised ahead on worker threads: set for a
+    // target drawn frame after frame (a window). Without it, art is rasterised when first drawn.
+    bool prepareAhead = false;
+    // A world sprite still being rasterised ahead is left out of the frames drawn within this many
+    // milliseconds of its being asked for (a world change's white flash or the loading cover is
+    // over the picture then); after that a frame waits for it.
+    double leaveOutPendingMs = 100;
     // The window a software target draws to: the compositor then writes the world straight into
     // the window's pixels instead of a picture copied there.
     void setWindow(SDL_Window* window) { window_ = window; }
@@ -65,8 +72,9 @@ public:
     void removeOverlay(Overlay* overlay);
 
     void onRender(Scene& scene) override;
-    // Draws the scene as it stands into the target (nothing without a target).
-    void renderFrame(Scene& scene);
+    // Draws the scene as it stands into the target (nothing without a target). `complete`: every
+    // sprite is drawn, waiting for art still being rasterised ahead (screenshots).
+    void renderFrame(Scene& scene, bool complete = false);
 
     // The sprite's texture, rasterised on first use; nullptr without a target or when the file
     // cannot be drawn (a message naming the file goes to the standard error stream once).
@@ -76,8 +84,8 @@ public:
     // On a software target, an image drawn at the same pixel size frame after frame gets a copy
     // rasterised at that size (after a few frames), which it then copies unscaled.
     SDL_Texture* texture(SpriteId id, int pixelWidth, int pixelHeight) override;
-    // Rasterises count sprites from first on (the launch's load steps); returns how many could
-    // not be drawn.
+    // Rasterises count sprites from first on, now, in the form the target draws them with (on a
+    // software target the compositor's pixels, else textures); returns how many could not be drawn.
     size_t prepareTextures(SpriteId first, size_t count);
     // Texture pixels per SVG pixel for the current target.
     float rasterScale() const { return rasterScale_; }
@@ -90,7 +98,14 @@ public:
     void keepReady(const std::vector<SpriteId>& sprites);
     void letGo(const std::vector<SpriteId>& sprites);
     // Keeps the art of this world ready (ArtLibrary::worldSprites) and lets go of the world
-    // applied before; the art every world shares is kept from the start.
+    // applied before; the art every world shares is kept from the start. The world's art goes to
+    // the workers at once, largest first, in the form the target draws the world with: on a
+    // software target the compositor's pixels (a world's own art is only drawn in the world), so
+    // the frames after a change only copy pixels made elsewhere. Until it is all made (at most
+    // leaveOutPendingMs), frames go on drawing the world shown so far: each of the new world's
+    // sprites is drawn with its namesake of that world ("world1/layer3" for "world3/layer3"), so
+    // the whole picture changes at once, under the change's white flash, and never shows a
+    // piece missing. Screenshots show the applied world.
     void applyWorld(int world);
     int appliedWorld() const { return world_; }
     // Whether the sprite has pixels or a texture made, or rasterised ahead and waiting.
@@ -108,6 +123,9 @@ public:
         size_t cameras = 0;  // cameras drawn
         size_t overlays = 0;
         bool backgroundFilled = false;  // the compositor filled the background (nothing covered it)
+        size_t leftOut = 0;  // items left out because their art was still being rasterised ahead
+        size_t rasterised = 0;  // sprites this frame rasterised itself (none made ahead for it)
+        size_t standIns = 0;    // items drawn with the previous world's art (see applyWorld)
     };
     const FrameStats& lastFrame() const { return stats_; }
 
@@ -135,8 +153,11 @@ private:
         std::vector<uint32_t> pixels;
         std::vector<Span> spans;
         bool pixelsFailed = false;
-        // Rasterised ahead by the worker, waiting to become a texture or the compositor's pixels.
+        // Rasterised ahead by a worker, waiting to become a texture or the compositor's pixels.
         SDL_Surface* prepared = nullptr;
+        // Asked of the workers and not taken in yet, since then (steady clock, milliseconds).
+        bool pending = false;
+        double pendingSince = 0;
         // The pixels with a steady colour multiplied in (see steadyTint).
         std::vector<uint32_t> tintCopy;
         Tint tintCopyOf{0, 0, 0, 0}, tintSeen{0, 0, 0, 0};
@@ -169,6 +190,9 @@ private:
     bool makeTexture(Entry& e, SpriteId id, int w, int h, bool exact = false);
     // The entry with the sprite's pixels for the software compositor.
     Entry* compositorEntry(SpriteId id);
+    // Whether a frame leaves the sprite out: its art is still with the workers and was asked for
+    // within leaveOutPendingMs.
+    bool leftOut(SpriteId id);
     Entry* variant(SpriteId id, int w, int h);
 
     // Where an item lands on the screen: its centre, the size of the whole sprite, its fill and
@@ -208,10 +232,19 @@ private:
     void setUpFrame(Scene& scene, int outW, int outH);
     void queueWanted();
     void adoptPrepared();
+    // Ends the previous world's standing in once the applied world's art is made (or overdue)
+    // and lets that world's art go.
+    void updateStandIns();
+    void showAppliedWorld();
     // The surface to make an entry's texture or pixels from: rasterised ahead, or now.
     SDL_Surface* surfaceFor(Entry& e, SpriteId id, int w, int h);
     void fillTexture(Entry& e, SDL_Surface* surface);
-    void fillPixels(Entry& e, SDL_Surface* surface);
+    // The compositor's pixels of a surface (which it frees); safe on any thread.
+    static void fillPixels(Entry& e, SDL_Surface* surface);
+    // Takes in the sprite's art if a worker has it or is making it (waiting for that); false
+    // after taking its job off the queue (the caller rasterises it).
+    bool claimPrepared(Entry& e, SpriteId id);
+    void adoptDone(Entry& e, SDL_Surface* surface, Entry& pixels);
     void freeEntry(Entry& e);
 
     const ArtLibrary& art_;
@@ -220,17 +253,24 @@ private:
     std::vector<SpriteId> toQueue_;   // wanted since the last frame
     uint64_t generation_ = 1;         // raised when the textures are dropped
     uint64_t queuedGeneration_ = 0;
-    int world_ = -1;
+    int world_ = -1;       // applied
+    int shownWorld_ = -1;  // whose art frames draw the world with (see applyWorld)
+    std::vector<SpriteId> applying_;  // the applied world's sprites
+    std::vector<SpriteId> standIn_;   // per sprite: the shown world's namesake drawn in its place, or -1
+    bool standingIn_ = false;
     SDL_Renderer* target_ = nullptr;
     SDL_Window* window_ = nullptr;
     float rasterScale_ = 1;
     bool software_ = false;  // the target is SDL's software renderer
+    bool complete_ = false;  // this frame draws everything (renderFrame's `complete`)
+    double frameStartMs_ = 0;
     int maxTextureW_ = 0, maxTextureH_ = 0;  // 0: no limit
     std::vector<Entry> entries_;
     std::vector<Variant> variants_;
     std::vector<Candidate> candidates_;
     uint64_t frame_ = 0;  // frames rendered
     uint64_t madeVariantIn_ = 0;
+    uint64_t madeTintCopyIn_ = 0;
     SDL_Texture* picture_ = nullptr;  // the software compositor's picture
     int pictureW_ = 0, pictureH_ = 0;
     std::vector<Overlay*> overlays_;

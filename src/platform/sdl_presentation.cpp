@@ -100,6 +100,7 @@ SdlPresentation::SdlPresentation(Scene& scene, const PresentationOptions& option
         renderer_.setTarget(sdlRenderer_);
         renderer_.setWindow(window_);
         renderer_.drawEveryFrame = true;
+        renderer_.prepareAhead = true;
         cover_ = std::make_unique<LoadingCover>(options.fontPath, art_);
     }
     scene_.addSubsystem(&renderer_);
@@ -238,7 +239,7 @@ bool SdlPresentation::saveScreenshot(const std::filesystem::path& file, std::str
         error = std::string("no renderer for the screenshot: ") + SDL_GetError();
         return false;
     }
-    renderer_.renderFrame(scene_);
+    renderer_.renderFrame(scene_, true);
     SDL_RenderFlush(sdlRenderer_);
     SDL_Surface* shot = offscreen_;
     SDL_Surface* read = nullptr;
@@ -290,9 +291,9 @@ void SdlPresentation::present() {
 
 void SdlPresentation::beforeLoading(std::vector<LoadStep>&) {
     if (headless_) return;  // headless sessions rasterise only what a screenshot shows
-    // The art every world shares is rasterised ahead on the renderer's worker while the rest
-    // loads and the title screen comes up; the first frame rasterises what it shows and the
-    // worker has not made yet. A world's own art is asked for when the world is applied.
+    // The art every world shares is rasterised ahead on the renderer's workers while the rest
+    // loads and the title screen comes up, under the loading cover. A world's own art is asked
+    // for when the world is applied.
     renderer_.keepReady(art_->sharedSprites());
     renderer_.primeFor(scene_);
 }

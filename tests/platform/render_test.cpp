@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -764,6 +765,79 @@ TEST_F(WindowTest, ArtPreparedAheadDrawsLikeArtRasterisedOnTheSpot) {
     const std::vector<uint32_t> onTheSpot = pixelsOf();
     ASSERT_FALSE(ahead.empty());
     EXPECT_EQ(ahead, onTheSpot);
+}
+
+// A world change in a window: the world's art is made ahead on the workers in the form the window
+// draws it with, so the frames after the change rasterise nothing. Until it is made, frames draw
+// the world shown before (each piece's namesake there), never a picture with a piece missing; a
+// screenshot shows the new world at once, and past the grace a frame waits for its art.
+TEST_F(WindowTest, AnAppliedWorldIsDrawnFromArtMadeAheadAndNeverWithAPieceMissing) {
+    test::TempArtDir dir;
+    dir.solid("world0/backdrop.svg", 400, 300, "#3366CC");
+    dir.solid("world1/backdrop.svg", 400, 300, "#CC6633");
+    dir.solid("world0/layer.svg", 200, 50, "#333333");
+    dir.solid("world1/layer.svg", 200, 50, "#33CC66");
+    dir.solid("world1/sign.svg", 50, 50, "#FFFFFF");  // world 0 has none like it
+    art.load(dir.path());
+    const std::array<SpriteId, 2> backdrops = {art.require("world0/backdrop"), art.require("world1/backdrop")};
+    const std::array<SpriteId, 2> layers = {art.require("world0/layer"), art.require("world1/layer")};
+    scene.create("MainCamera").add<Camera>();
+    auto* backdrop = scene.create("backdrop").add<SpriteRenderer>();
+    SceneObject& layerObject = scene.create("layer");
+    layerObject.setPosition({0, -1, 0});
+    auto* layer = layerObject.add<SpriteRenderer>();
+    layer->sortingOrder = 1;
+    Renderer& renderer = window->renderer();
+    window->finishLoading();
+    auto apply = [&](int w) {
+        renderer.applyWorld(w);
+        backdrop->sprite = backdrops[size_t(w)];
+        layer->sprite = layers[size_t(w)];
+    };
+
+    for (int w : {0, 1}) {
+        SCOPED_TRACE(w);
+        apply(w);
+        renderer.finishPreparing();
+        step();
+        EXPECT_EQ(renderer.lastFrame().drawn, 2u);
+        EXPECT_EQ(renderer.lastFrame().standIns, 0u);
+        EXPECT_EQ(renderer.lastFrame().rasterised, 0u) << "the world's art was not made ahead";
+    }
+    EXPECT_FALSE(renderer.ready(backdrops[0])) << "the world shown before is let go once the new one is made";
+
+    // Drawn at once after the change, each piece shows its new art or its namesake in the world
+    // shown before; a screenshot waits for the new art.
+    renderer.leaveOutPendingMs = 1e9;
+    apply(0);
+    step();
+    EXPECT_EQ(renderer.lastFrame().drawn, 2u);
+    EXPECT_EQ(renderer.lastFrame().leftOut, 0u);
+    EXPECT_EQ(renderer.lastFrame().rasterised, 0u);
+    auto file = shotPath("world_change.png");
+    std::string error;
+    ASSERT_TRUE(window->saveScreenshot(file, error)) << error;
+    EXPECT_EQ(renderer.lastFrame().standIns, 0u);
+    Picture pic(file);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_TRUE(pic.world(0, 1).near({0x33, 0x66, 0xCC})) << pic.world(0, 1);
+    EXPECT_TRUE(pic.world(0, -1).near({0x33, 0x33, 0x33})) << pic.world(0, -1);
+    renderer.finishPreparing();
+    step();
+    EXPECT_EQ(renderer.lastFrame().standIns, 0u);
+    EXPECT_EQ(renderer.lastFrame().drawn, 2u);
+
+    // Past the grace a frame waits for what is still being made, also for a piece that has no
+    // namesake in the world shown before.
+    renderer.leaveOutPendingMs = 0;
+    apply(1);
+    SceneObject& sign = scene.create("sign");
+    sign.add<SpriteRenderer>()->sprite = art.require("world1/sign");
+    sign.setPosition({2, 0, 0});
+    step();
+    EXPECT_EQ(renderer.lastFrame().drawn, 3u);
+    EXPECT_EQ(renderer.lastFrame().leftOut, 0u);
+    EXPECT_EQ(renderer.lastFrame().standIns, 0u);
 }
 
 }  // namespace
