@@ -118,9 +118,13 @@ constexpr PlatformKind kWorldKinds[world_art::kWorlds][5] = {
 };
 constexpr int kWorlds = world_art::kWorlds;
 
-// The weather emitters ride above the top of the view and ahead of the character: the course
-// streams past to the left, so the particles that reach the left of the view start further right.
-constexpr Vec2 kWeatherFromPlayer{11.0f, 7.6f};
+// The weather rides ahead of the character, at the top of the view at the start of a run (the
+// camera's centre plus its half height): the course streams past to the left, so the particles
+// that reach the left of the view start further right. Rain starts just above the view and
+// crosses it in about a second; snow falls too slowly for that, so it starts all over the view
+// (its spawn box is as tall as the view), centred this far below the rain.
+constexpr Vec2 kWeatherFromPlayer{11.0f, kCameraStart.y + kCameraOrthoSize + 0.6f - kPlayerStartY};
+constexpr float kSnowBelowRain = 6.0f;
 
 constexpr const char* kTimerWidgets[10] = {"spikeHpUIManager", "rockHpUIManager",  "rockMpUIManager",
                                            "rottenUIManager",  "magnetUIManager",  "shieldUIManager",
@@ -492,16 +496,17 @@ private:
         o.setPosition({kPlayerStartX + kWeatherFromPlayer.x, kPlayerStartY + kWeatherFromPlayer.y, 0});
         auto* weather = o.add<RainSnowController>();
         const ArtLibrary* art = s_.service<ArtLibrary>();
-        auto emitter = [&](const char* name, const char* preset) {
+        auto emitter = [&](const char* name, const char* preset, float y) {
             SceneObject& e = s_.create(name, &o);
+            e.setLocalPosition({0, y, 0});
             auto* ps = e.add<ParticleEmitter>();
             if (art) ps->apply(loadParticlePreset(ctx_.assetDir / "particles" / (std::string(preset) + ".json"), *art));
             ps->playOnActive = false;
             e.hide();
             return ps;
         };
-        weather->rainPS = emitter("rainPS", "rain");
-        weather->snowPs = emitter("snowPs", "snow");
+        weather->rainPS = emitter("rainPS", "rain", 0);
+        weather->snowPs = emitter("snowPs", "snow", -kSnowBelowRain);
     }
 
     // ---- heads-up display
