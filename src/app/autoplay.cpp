@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "core/energy_manager.h"
 #include "core/game_manager.h"
 #include "core/player_controller.h"
@@ -23,6 +24,7 @@
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui_widgets.h"
+#include "progression/free_reward_menu.h"
 #include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
 #include "screens/main_menu.h"
@@ -1175,6 +1177,8 @@ void AutoPlayer::sceneStart() {
     if (SceneObject* o = s.find("RevivalMenu")) revivalMenu_ = o->get<RevivalMenu>();
     if (SceneObject* o = s.find("loadingUI")) loadingUI_ = o;
     tutorialPlayer_ = s.find("PlayerControllerTut");
+    if (SceneObject* o = s.find("AdsManager")) ads_ = o->get<AdsManager>();
+    if (SceneObject* o = s.find("FreeRewardMenu")) freeReward_ = o->get<FreeRewardMenu>();
     clicks_ = s.service<ClickService>();
 
     Brain& b = *brain_;
@@ -1424,12 +1428,23 @@ bool AutoPlayer::buyBoost() {
     return true;
 }
 
+// A free gift is still to be had today and a video for it is ready.
+bool AutoPlayer::giftWaiting() const {
+    if (!freeReward_) return false;
+    const int step = freeReward_->dailyRewardNumber;
+    if (step < 0 || step >= FreeRewardMenu::kRewards || size_t(step) >= freeReward_->watchVideoBtns.size()) return false;
+    const SceneObject* watch = freeReward_->watchVideoBtns[size_t(step)];
+    const UiButton* b = watch ? watch->get<UiButton>() : nullptr;
+    return b && b->interactable();
+}
+
 void AutoPlayer::takeScreens() {
     releaseAllKeys();
     const int64_t now = scene().time().frameCount;
     if (now < nextScreenTick_) return;
     nextScreenTick_ = now + 15;  // a quarter of a second between looks, as a person would
     if (loadingUI_ && loadingUI_->active()) return;
+    if (ads_ && ads_->videoShowing()) return;  // it covers the screens: watched to the end
     if (player_->spikeDeath && !(revivalMenu_ && revivalMenu_->revivalUI && revivalMenu_->revivalUI->active()))
         return;  // the death plays out before the offer opens
 
@@ -1454,7 +1469,21 @@ void AutoPlayer::takeScreens() {
     }
     offerSince_ = -1;
     if (buyBoost()) return;
+    // Videos while they are ready: the congratulation panel closed first, then a free gift on
+    // its screen, the run's coins doubled on the end-of-run screen, and the way to the gifts
+    // (home, then the title screen's door) while one is still to be had today.
+    static constexpr const char* kVideoDoors[] = {
+        "CongRewardMenu.exitBtn",
+        "FreeRewardMenu.watchVideoClick",
+        "DeathMenu.doubleCoinAd",
+    };
+    for (const char* door : kVideoDoors)
+        if (clickButton(door)) return;
+    if (giftWaiting() && !(freeReward_->freeRewardUI && freeReward_->freeRewardUI->active()) &&
+        (clickButton("DeathMenu.exitGame") || clickButton("ScoreManager.FreeRewardBtn")))
+        return;
     static constexpr const char* kDoors[] = {
+        "FreeRewardMenu.exitBtn",     // the free gifts, once no video is ready
         "DeathMenu.restartGame",      // end-of-run screen: run again
         "ShopRunManager.runBtn",      // boost screen: go
         "TutorialPauseMenu.exitBtn",  // the first-launch tutorial is left at once

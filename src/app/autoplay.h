@@ -7,7 +7,8 @@
 // state), simulates the character's movement for a few seconds under a set of candidate key
 // sequences and presses the keys of the cheapest one: jumps over gaps and spikes, double jumps,
 // parachute glides, dashes and drops. Between runs it takes the screens in turn: the run button,
-// the boost screen, the free revive when it is offered, otherwise the exit, then a restart.
+// the boost screen, the free revive when it is offered, otherwise the exit, the doubled coins and
+// the day's free gifts while videos are ready for them, then a restart.
 //
 // It draws no random numbers and allocates nothing per frame, so the same seed gives the same
 // session. docs/autoplay.md tells how it decides.
@@ -19,7 +20,9 @@
 
 namespace lm {
 
+class AdsManager;
 class ClickService;
+class FreeRewardMenu;
 class GameManager;
 class PlayerController;
 class RevivalMenu;
@@ -77,6 +80,7 @@ private:
     void flyAsGhost();
     void takeScreens();
     bool buyBoost();
+    bool giftWaiting() const;
     // The first shown, usable button bound to this handler, or nullptr.
     UiButton* usableButton(const char* handler) const;
     bool anyButtonBound(const char* handler) const;
@@ -91,6 +95,8 @@ private:
     RevivalMenu* revivalMenu_ = nullptr;
     SceneObject* loadingUI_ = nullptr;
     SceneObject* tutorialPlayer_ = nullptr;
+    AdsManager* ads_ = nullptr;
+    FreeRewardMenu* freeReward_ = nullptr;
     ClickService* clicks_ = nullptr;
     std::string clickRefusal_;
 

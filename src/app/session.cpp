@@ -158,6 +158,11 @@ Session::~Session() {
 
 bool Session::flush() { return prefs_->flush(); }
 
+void Session::kill() {
+    prefs_->discardStaged();
+    quit_ = true;
+}
+
 void Session::setScript(Script script) {
     script_ = std::move(script);
     nextLine_ = 0;
@@ -322,6 +327,10 @@ void Session::press(VirtualButton b) { scene_->input().queueButton(b, kDriverHol
 void Session::release(VirtualButton b) { scene_->input().queueButton(b, kDriverHolder, false); }
 
 bool Session::click(std::string_view handler, std::string& reason) {
+    if (ads_ && ads_->videoShowing()) {
+        reason = "a video covers the screen";
+        return false;
+    }
     auto* clicks = scene_->service<ClickService>();
     if (!clicks) {
         reason = "the scene has no user interface to click";

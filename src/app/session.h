@@ -116,6 +116,8 @@ public:
     System& system() { return *system_; }
     Clock& clock() { return *clock_; }
     Presentation& presentation() { return *presentation_; }
+    // The rewarded-video stand-in the scene's ads come from.
+    LocalAdSdk& ads() { return *ads_; }
     uint64_t seed() const { return seed_; }
     bool headless() const { return config_.headless; }
 
@@ -160,6 +162,9 @@ public:
 
     // Commits the preference store (also done when the session ends).
     bool flush();
+    // Ends the session as a killed process ends: nothing staged since the last commit reaches the
+    // saved state. Frames run no more.
+    void kill();
 
     // Called at the end of every frame with its timing, when set (the benchmark).
     std::function<void(const FrameTiming&)> onFrameTimed;

@@ -64,6 +64,10 @@ inline constexpr const char* dailyRewardNumber = "dailyRewardNumberKey";
 inline constexpr const char* timeTillNextDayReward = "timeTillNextDayRewardKey";
 inline constexpr const char* timeSavedBootReward = "timeSavedBootRewardKey";
 inline constexpr const char* timeSavedSystemReward = "timeSavedSystemRewardKey";
+// Rewarded videos: an earned reward not paid yet (its reward name), and for doubled coins the
+// run's coins to add again; both are taken off in the commit that pays it.
+inline constexpr const char* pendingReward = "pendingRewardKey";
+inline constexpr const char* pendingRewardCoins = "pendingRewardCoinsKey";
 // Records: the longest run's distance in meters (float)
 inline constexpr const char* bestDistance = "bestDistanceKey";
 // Sound settings

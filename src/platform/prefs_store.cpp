@@ -404,6 +404,11 @@ bool PrefsStore::moveAside(const std::string& reason, std::string& failure) {
 
 // ---- committing ----
 
+void PrefsStore::discardStaged() {
+    staged_.clear();
+    clearAllStaged_ = false;
+}
+
 bool PrefsStore::flush() { return commit(false); }
 
 bool PrefsStore::commit(bool closing) {

@@ -74,6 +74,9 @@ public:
     // writes stay staged for the next flush, and the result is false.
     bool flush();
     bool hasStagedWrites() const { return clearAllStaged_ || !staged_.empty(); }
+    // Drops every write staged since the last commit, as a process killed now would: the file
+    // keeps what was last committed. The values in memory stay as they are.
+    void discardStaged();
 
     std::optional<Entry> entry(std::string_view key) const;
     std::vector<Entry> entries() const;  // sorted by key

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/input.h"
+
 namespace lm {
 
 // The object the caller holds: a thin handle onto the SDK's record of it. When the SDK goes
@@ -116,6 +118,13 @@ void LocalAdSdk::forget(uint64_t id) {
 }
 
 void LocalAdSdk::onInput(Scene& scene) {
+    // A video up takes the device's back key (Escape, and V that the game treats alike): the
+    // screen beneath must not answer its press or its release.
+    if (videoShowing()) {
+        Input& in = scene.input();
+        for (int32_t key : {kEscapeKey, kVKey})
+            if (in.getKeyDown(key)) in.claimKeyPress(key, this);
+    }
     tick(scene);
     if (pending_.empty()) return;
     constexpr double kEps = 1e-9;

@@ -70,6 +70,9 @@ public:
     // Runs the provider's clock, then delivers the events that are due.
     void onInput(Scene& scene) override;
 
+    // The keys a video up takes from the game: the device's back key and its desktop twin.
+    static constexpr int32_t kEscapeKey = 27, kVKey = 118;
+
     // What the earned-reward event carries.
     std::string rewardType = "reward";
     double rewardAmount = 1;

@@ -642,6 +642,12 @@ void MissionManager::VideoDailyRewardClick() { adsManager->ShowRewardAd(adsManag
 void MissionManager::GetMissionsEarnedReward() { getMissions(1); }
 void MissionManager::GetDailyMissionEarnedReward() { getMissionDaily(1); }
 
+bool MissionManager::slotsCollectable() const {
+    return fillOf(contentOne) >= 1 && fillOf(contentTwo) >= 1 && fillOf(contentThree) >= 1;
+}
+
+bool MissionManager::dailyCollectable() const { return dailyMissionFlag && fillOf(contentDaily) >= 1; }
+
 // ---------------------------------------------------------------- the day and skips
 
 void MissionManager::missionIfNextDay() {

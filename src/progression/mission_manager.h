@@ -96,6 +96,10 @@ public:
     void VideoDailyRewardClick();
     void GetMissionsEarnedReward();
     void GetDailyMissionEarnedReward();
+    // The three slots' bars are full, or the daily mission's while it is open: what the reward
+    // panels' collect buttons need.
+    bool slotsCollectable() const;
+    bool dailyCollectable() const;
     // 0 skips the daily mission, 1 to 3 the mission in slot one to three.
     void skipMission(int i);
     void finishMission(int number);

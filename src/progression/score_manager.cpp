@@ -5,8 +5,11 @@
 #include "course/world_manager.h"
 #include "platform/prefs_store.h"
 #include "platform/ui_text.h"
+#include "progression/cloth_shop_menu.h"
 #include "progression/customize_menu.h"
+#include "progression/free_reward_menu.h"
 #include "progression/mission_manager.h"
+#include "progression/powerup_shop_menu.h"
 #include "progression/shop_menu.h"
 #include "progression/vip_shop_menu.h"
 #include "screens/gallery_menu.h"
@@ -27,6 +30,9 @@ void ScoreManager::sceneStart() {
     makeCandyMenu = s.require("MakeCandyMenu").get<MakeCandyMenu>();
     galleryMenu = s.require("GalleryMenu").get<GalleryMenu>();
     customizeMenu = s.require("CustomizeMenu").get<CustomizeMenu>();
+    clothShopMenu = s.require("ClothShopMenu").get<ClothShopMenu>();
+    powerupShopMenu = s.require("PowerupShopMenu").get<PowerupShopMenu>();
+    freeRewardMenu = s.require("FreeRewardMenu").get<FreeRewardMenu>();
 
     const PrefsStore* store = s.service<PrefsStore>();
     // A tampered or damaged amount (negative, endless, not a number) loads in range, with a message.
@@ -81,6 +87,7 @@ bool ScoreManager::payGems(float price) {
 
 void ScoreManager::checkWindowsShop() {
     ScreenKit::setShown(customizeMenu->customizeUI, false);
+    ScreenKit::setShown(freeRewardMenu->freeRewardUI, false);
     ScreenKit::setShown(makeCandyMenu->makeCandyUI, false);
     ScreenKit::setShown(galleryMenu->galleryUI, false);
 }
@@ -101,6 +108,25 @@ void ScoreManager::BuyGemBtn() { openExchange(); }
 void ScoreManager::BuyTaffyBtn() {
     openExchange();
     vipShopMenu->taffyBtnClick();
+}
+
+void ScoreManager::checkWindowsFreeReward() {
+    if (mainMenu->mainUI && mainMenu->mainUI->active()) {
+        ScreenKit::setShown(mainMenu->mainUI, false);
+        ScreenKit::setShown(missionManager->missionUI, false);
+    }
+    ScreenKit::setShown(customizeMenu->customizeUI, false);
+    ScreenKit::setShown(shopMenu->shopUI, false);
+    ScreenKit::setShown(clothShopMenu->clothShopUI, false);
+    ScreenKit::setShown(powerupShopMenu->powerupShopUI, false);
+    ScreenKit::setShown(vipShopMenu->vipShopUI, false);
+    ScreenKit::setShown(makeCandyMenu->makeCandyUI, false);
+    ScreenKit::setShown(galleryMenu->galleryUI, false);
+}
+
+void ScoreManager::FreeRewardBtn() {
+    checkWindowsFreeReward();
+    ScreenKit::setShown(freeRewardMenu->freeRewardUI, true);
 }
 
 void ScoreManager::fields(Fields& f) {

@@ -11,12 +11,15 @@
 
 namespace lm {
 
+class ClothShopMenu;
 class CustomizeMenu;
+class FreeRewardMenu;
 class GalleryMenu;
 class InGameScoreManager;
 class MainMenu;
 class MakeCandyMenu;
 class MissionManager;
+class PowerupShopMenu;
 class ShopMenu;
 class UiText;
 class VIPShopMenu;
@@ -54,6 +57,9 @@ public:
     MakeCandyMenu* makeCandyMenu = nullptr;
     GalleryMenu* galleryMenu = nullptr;
     CustomizeMenu* customizeMenu = nullptr;
+    ClothShopMenu* clothShopMenu = nullptr;
+    PowerupShopMenu* powerupShopMenu = nullptr;
+    FreeRewardMenu* freeRewardMenu = nullptr;
 
     // Banks the run that just ended: its coins, taffy and the candy of the world in play go
     // into the wallet and are saved, the missions are saved, then the worlds whose candy is now
@@ -72,6 +78,9 @@ public:
     void BuyCoinBtn();
     void BuyGemBtn();
     void BuyTaffyBtn();
+    // The free reward's door: its screen opens in place of the main screen or whichever side
+    // screen was open.
+    void FreeRewardBtn();
 
     void sceneStart() override;
     void update(float dt) override;
@@ -80,6 +89,7 @@ public:
 
 private:
     void checkWindowsShop();
+    void checkWindowsFreeReward();
     void openExchange();
 
     float totalCoinCount_ = 0;

@@ -31,18 +31,20 @@ void VIPShopMenu::deactiveUI() {
 void VIPShopMenu::taffyBtnClick() { ShopKit::switchTab(taffyScroll, coinScroll, taffyBtn, coinBtn); }
 void VIPShopMenu::coinBtnClick() { ShopKit::switchTab(coinScroll, taffyScroll, coinBtn, taffyBtn); }
 
+bool VIPShopMenu::taffyForVideo() const { return score_->totalTaffyCountSG() >= kTaffyForVideo; }
+
 void VIPShopMenu::taffyCoinClick() {
-    if (score_->totalTaffyCountSG() >= kTaffyForVideo) ads_->ShowRewardAd("taffyCoin");
+    if (taffyForVideo()) ads_->ShowRewardAd(ads_->taffyCoinName);
 }
 
 void VIPShopMenu::taffyGemClick() {
-    if (score_->totalTaffyCountSG() >= kTaffyForVideo) ads_->ShowRewardAd("taffyGem");
+    if (taffyForVideo()) ads_->ShowRewardAd(ads_->taffyGemName);
 }
 
 // The taffy is checked again when the video pays out: it may have been spent meanwhile, and a
 // balance never goes below 0.
-void VIPShopMenu::exchangeTaffy(float taffy, float coins, float gems) {
-    if (!(score_->totalTaffyCountSG() >= taffy)) return;
+bool VIPShopMenu::exchangeTaffy(float taffy, float coins, float gems) {
+    if (!(score_->totalTaffyCountSG() >= taffy)) return false;
     audio_->playSound("reward");
     score_->totalTaffyCountSG(score_->totalTaffyCountSG() - taffy);
     PrefsStore* store = scene().service<PrefsStore>();
@@ -56,6 +58,7 @@ void VIPShopMenu::exchangeTaffy(float taffy, float coins, float gems) {
         if (store) store->setFloat(keys::totalGemCount, score_->totalGemCountSG());
     }
     if (store) store->flush();
+    return true;
 }
 
 void VIPShopMenu::TaffyCoinEarnedReward() { exchangeTaffy(kTaffyForVideo, kCoinsForTaffy, 0); }

@@ -51,13 +51,16 @@ public:
     void TaffyCoinEarnedReward();
     void TaffyGemEarnedReward();
 
+    // The taffy for an exchange with a video is there.
+    bool taffyForVideo() const;
+    // Takes `taffy` and gives coins or gems, when the taffy is there; true when it did.
+    bool exchangeTaffy(float taffy, float coins, float gems);
+
     void sceneStart() override;
     const char* typeName() const override { return "VIPShopMenu"; }
     void fields(Fields& f) override;
 
 private:
-    // Takes `taffy` and gives coins or gems, when the taffy is there.
-    void exchangeTaffy(float taffy, float coins, float gems);
 
     AudioManager* audio_ = nullptr;
     ScoreManager* score_ = nullptr;

@@ -11,6 +11,7 @@
 #include "core/saved_keys.h"
 #include "platform/prefs_store.h"
 #include "platform/ui_text.h"
+#include "progression/free_reward_menu.h"
 #include "progression/mission_manager.h"
 #include "progression/score_manager.h"
 #include "screens/main_menu.h"
@@ -30,6 +31,7 @@ void DeathMenu::sceneStart() {
     energyManager = s.require("EnergyManager").get<EnergyManager>();
     healthManager = s.require("HealthManager").get<HealthManager>();
     adsManager = s.require("AdsManager").get<AdsManager>();
+    freeRewardMenu = s.require("FreeRewardMenu").get<FreeRewardMenu>();
     meterShown_.bind(meterText);
     coinShown_.bind(coinText);
     candyShown_.bind(candyText);
@@ -78,15 +80,21 @@ void DeathMenu::closeRun() {
 
 void DeathMenu::doubleCoinAd() { adsManager->ShowRewardAd(adsManager->doubleCoinName); }
 
-void DeathMenu::DoubleCoinEarnedReward() {
+float DeathMenu::runCoins() const { return inGameScoreManager->coinCountSG(); }
+
+void DeathMenu::creditRunCoins(float coins) {
     audioManager->playSound("reward");
-    const float runCoins = inGameScoreManager->coinCountSG();
-    scoreManager->totalCoinCountSG(scoreManager->totalCoinCountSG() + runCoins);
+    scoreManager->totalCoinCountSG(scoreManager->totalCoinCountSG() + coins);
     if (PrefsStore* store = scene().service<PrefsStore>()) {
         store->setFloat(keys::totalCoinCount, scoreManager->totalCoinCountSG());
         store->flush();
     }
-    inGameScoreManager->coinCountSG(runCoins * 2);
+}
+
+void DeathMenu::DoubleCoinEarnedReward() {
+    const float coins = runCoins();
+    creditRunCoins(coins);
+    inGameScoreManager->coinCountSG(coins * 2);
     coinShown_.show(inGameScoreManager->coinCountSG());
     ScreenKit::setShown(doubleCoinBtn, false);
 }
@@ -99,8 +107,9 @@ void DeathMenu::restartGame() {
 
 void DeathMenu::exitGame() {
     gameManager->hideRunUi();
-    // A new day may have begun since the daily mission was collected.
+    // A new day may have begun since the daily mission was collected or the free reward taken.
     missionManager->missionIfNextDay();
+    freeRewardMenu->rewardIfNextDay();
     ScreenKit::setShown(mainMenu->mainUI, true);
     ScreenKit::setShown(mainMenu->scoreUI, true);
     ScreenKit::setShown(missionManager->missionUI, true);

@@ -10,6 +10,7 @@ namespace lm {
 class AdsManager;
 class AudioManager;
 class EnergyManager;
+class FreeRewardMenu;
 class GameManager;
 class HealthManager;
 class InGameScoreManager;
@@ -41,10 +42,15 @@ public:
     EnergyManager* energyManager = nullptr;
     HealthManager* healthManager = nullptr;
     AdsManager* adsManager = nullptr;
+    FreeRewardMenu* freeRewardMenu = nullptr;
 
     void doubleCoinAd();
     // Called 0.1 s after a double-coin video has paid out.
     void DoubleCoinEarnedReward();
+    // The coins of the run just ended, as this screen shows them.
+    float runCoins() const;
+    // The doubling's payment: the coins go into the wallet (again), saved at once.
+    void creditRunCoins(float coins);
     void restartGame();
     void exitGame();
 

@@ -18,7 +18,9 @@ TEST(AdVerb, ParsesItsThreeFormsAndRejectsOthers) {
 }
 
 TEST(AdVerb, RefusesWhatTheProviderCannotDo) {
-    GameHarness game;
+    HarnessOptions desktop;
+    desktop.scriptedAds = false;
+    GameHarness game(desktop);
     game.session().setScript(parseScript("0 ad close\n0 ad fill 2\n0 ad script load ok 1\n0 ad fill 0.5\n", "t.txt"));
     game.frames(2);
     auto dump = game.dumpJson();

@@ -11,6 +11,8 @@
 #include "app/game_scene.h"
 #include "core/player_controller.h"
 #include "platform/body2d.h"
+#include "platform/scripted_rewarded_ad.h"
+#include "progression/free_reward_menu.h"
 #include "progression/mission_manager.h"
 #include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
@@ -119,11 +121,33 @@ TEST_F(AutoPlay, TakesTheFreeReviveThenEndsTheRunAndStartsTheNext) {
     EXPECT_EQ(ap.deaths, 2);
     EXPECT_EQ(ap.revives, 1);
     EXPECT_EQ(ap.runsEnded, 1);
-    EXPECT_EQ(ap.runsStarted, 2);
+    EXPECT_EQ(ap.runsStarted, 2) << game.scene().time().unscaledTime;
     ASSERT_EQ(ap.endedRunSeconds.size(), 1u);
     EXPECT_NEAR(ap.endedRunSeconds[0], runSoFar, 0.1f);
     EXPECT_TRUE(player().runningSG());
     EXPECT_LT(ap.runSeconds, 5.0f);
+}
+
+// With videos to watch it takes the day's three free gifts, closes each congratulation panel and
+// plays on; a run that ends, ended by letting go of the controls, goes on to the next.
+TEST_F(AutoPlay, WatchesTheVideosOnOfferAndGetsThroughTheGiftsAndThePanels) {
+    auto& sdk = dynamic_cast<ScriptedRewardedAdSdk&>(game.session().ads());
+    for (int i = 0; i < 12; ++i) sdk.scriptLoad(ScriptedRewardedAdSdk::LoadOutcome::Loaded, 1);
+    for (int i = 0; i < 6; ++i) sdk.scriptShow(ScriptedRewardedAdSdk::ShowOutcome::Earned, 30);
+    AutoPlayer& ap = autoPlayer();
+    const FreeRewardMenu& gifts = game.find<FreeRewardMenu>("FreeRewardMenu");
+    for (int i = 0; i < 60 * 60 && gifts.dailyRewardNumber < 3; ++i) game.frames(1);
+    EXPECT_EQ(gifts.dailyRewardNumber, 3);
+    game.seconds(5);
+    ASSERT_TRUE(player().runningSG());
+    ap.handsOffSeconds = 1000;
+    for (int i = 0; i < 60 * 120 && ap.runsStarted < 2; ++i) game.frames(1);
+    game.seconds(3);
+    EXPECT_EQ(ap.runsStarted, 2) << game.scene().time().unscaledTime;
+    EXPECT_TRUE(player().runningSG()) << "on with the next run";
+    EXPECT_FALSE(game.object("congRewardUI").active());
+    EXPECT_FALSE(game.object("freeRewardUI").active());
+    EXPECT_EQ(game.find<ScoreManager>("ScoreManager").totalGemCountSG(), 30);
 }
 
 TEST(AutoPlaySessions, TheSameSeedPlaysTheSameSession) {

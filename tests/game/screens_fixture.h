@@ -10,6 +10,7 @@
 #include "core/in_game_score_manager.h"
 #include "core/player_controller.h"
 #include "platform/ui.h"
+#include "app/script.h"
 #include "progression/score_manager.h"
 #include "screens/death_menu.h"
 #include "screens/main_menu.h"
@@ -39,6 +40,12 @@ protected:
     std::string text(const char* name) { return text(game.object(name).get<UiText>()); }
     bool usable(const char* buttonObject) { return game.object(buttonObject).get<UiButton>()->interactable(); }
 
+    // A driver script line carried out now ("ad script load ok 2", "clock advance 60").
+    void line(const std::string& command) {
+        game.session().setScript(parseScript("0 " + command + "\n", "test"));
+        game.session().run(RunLimits{0, {}});
+        ASSERT_TRUE(game.session().refusedSinceSnapshot().empty()) << command;
+    }
     // Past the launch: the loading cover is gone.
     void launch() { game.seconds(1.2); }
     void click(const char* handler) {

@@ -68,12 +68,18 @@ void GameHarness::start() {
                                                                              : options_.sceneDataDir;
     config.clock = &clock_;
     config.assemble = options_.assemble;
+    config.scriptedAds = options_.scriptedAds;
     session_ = std::make_unique<Session>(std::move(config));
 }
 
 void GameHarness::relaunch() {
     session_.reset();
     start();
+}
+
+void GameHarness::killAndRelaunch() {
+    session_->kill();
+    relaunch();
 }
 
 void GameHarness::frames(int n) {

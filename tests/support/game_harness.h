@@ -56,6 +56,10 @@ struct HarnessOptions {
     // The session keeps the names of the sounds played, as a session writing a dump does; the
     // game played without a dump drops them every frame.
     bool keepSounds = true;
+    // Rewarded videos from the scripted provider (the driver's `ad script` lines say what each
+    // load and show does; unscripted loads never finish, so no video is ready) rather than the
+    // desktop stand-in.
+    bool scriptedAds = true;
 };
 
 class GameHarness {
@@ -105,6 +109,8 @@ public:
     // Ends the session (flushing the store) and starts a fresh one on the same data folder and
     // clock: the game launched again.
     void relaunch();
+    // The game killed now (what it had not committed is lost) and launched again.
+    void killAndRelaunch();
 
 private:
     void start();

@@ -21,6 +21,8 @@
 #include "platform/sprite_swap.h"
 #include "platform/ui.h"
 #include "progression/cloth_shop_menu.h"
+#include "progression/cong_reward_menu.h"
+#include "progression/free_reward_menu.h"
 #include "progression/customize_menu.h"
 #include "progression/mission_manager.h"
 #include "progression/potion_manager.h"
@@ -102,8 +104,9 @@ public:
         find();
         makeManagers();
         mainScreen();
-        // The counter panel stays up over the shop, its doors into the exchange usable there.
+        // The counter panel stays up over the shop and the free gifts, its doors usable there.
         shopScreen();
+        freeRewardScreen();
         counterPanel();
         boostScreen();
         // Over the run, under the screens that pause or end it.
@@ -118,6 +121,8 @@ public:
         galleryScreen();
         makeCandyScreen();
         customizeScreen();
+        // Over every screen a video can pay out on.
+        congRewardPanel();
         exitScreen();
         frameRate();
         worldFlash();
@@ -141,6 +146,7 @@ private:
         revival_ = need<RevivalMenu>("RevivalMenu");
         shopRun_ = need<ShopRunManager>("ShopRunManager");
         player_ = need<PlayerController>("PlayerController");
+        cong_ = need<CongRewardMenu>("CongRewardMenu");
     }
 
     void makeManagers() {
@@ -149,6 +155,7 @@ private:
         gallery_ = s_.create("GalleryMenu").add<GalleryMenu>();
         makeCandy_ = s_.create("MakeCandyMenu").add<MakeCandyMenu>();
         customize_ = s_.create("CustomizeMenu").add<CustomizeMenu>();
+        freeReward_ = s_.create("FreeRewardMenu").add<FreeRewardMenu>();
         s_.create("AdsManager").add<AdsManager>();
     }
 
@@ -404,7 +411,7 @@ private:
 
     // The wallet's counter panel: coins, gems and taffy on translucent pills, top right.
     void counterPanel() {
-        SceneObject& scoreUI = kit_.panel("scoreUI", nullptr, UiAnchor::TopRight, {-40, -30}, {320, 320});
+        SceneObject& scoreUI = kit_.panel("scoreUI", nullptr, UiAnchor::TopRight, {-40, -30}, {320, 430});
         scoreUI.get<UiRect>()->pivot = {1, 1};
         struct Row {
             const char* stem;
@@ -434,6 +441,9 @@ private:
             t->shrinkToFit = true;
             *r.out = t;
         }
+        // Under the balances, the door to the day's free gifts.
+        wide("freeRewardBtn", &scoreUI, {0, -155}, 300, Role::Video, "Free Gifts", "ui/icon_gift",
+             "ScoreManager.FreeRewardBtn", [sc = score_] { sc->FreeRewardBtn(); }, kSmall + 4);
         mainMenu_->scoreUI = &scoreUI;
         scoreUI.hide();
     }
@@ -1254,6 +1264,100 @@ private:
         deathUI.hide();
     }
 
+    // ---------------------------------------------------------------- free gifts
+
+    // The day's three gifts, side by side on cards: what each brings, and under it the video
+    // button of the gift that is next, a padlock on the ones after it and a tick on the ones
+    // already had. Once all three are had, a panel that says so in their place.
+    void freeRewardScreen() {
+        SceneObject& freeRewardUI = screen("freeRewardUI", 0.4f);
+        // Left of the counter panel, which stays up beside it.
+        SceneObject& panel = card("FreeRewardPanel", freeRewardUI, {-150, -10}, {1120, 720}, false, "Free Gifts");
+        FreeRewardMenu* m = freeReward_;
+
+        SceneObject& gifts = kit_.panel("rewardDialog", &panel, UiAnchor::Center, {0, 0}, {1120, 720});
+        ink("FreeRewardHint", &gifts, UiAnchor::Center, {0, 235}, {1040, 60}, "Watch a video for each gift, three a day!",
+            kBody + 2);
+        static constexpr const char* kPiles[FreeRewardMenu::kRewards] = {"ui/coins_1", "ui/coins_2", "ui/coins_3"};
+        for (int i = 0; i < FreeRewardMenu::kRewards; ++i) {
+            const std::string n = std::to_string(i);
+            const FreeRewardMenu::Reward& r = FreeRewardMenu::kRewardTable[size_t(i)];
+            UiImage* face = picture("giftCard" + n, &gifts, UiAnchor::Center, {-340.0f + 340.0f * float(i), -40},
+                                    {310, 400}, "ui/shop_card");
+            face->preserveAspect = false;
+            SceneObject& c = face->object();
+            ink("giftName" + n, &c, UiAnchor::Center, {0, 160}, {280, 50}, "Gift " + std::to_string(i + 1), kBody + 4);
+            picture("giftLook" + n, &c, UiAnchor::Center, {0, 75}, {150, 130}, kPiles[i]);
+            // What the gift brings: coins in gold and gems in ice, each on its pill.
+            struct Line {
+                const char* stem;
+                const char* icon;
+                float amount;
+                Color color;
+                float y;
+            };
+            const Line lines[2] = {{"Coins", "hud/icon_coin", r.coins, kGold, -18},
+                                   {"Gems", "ui/icon_gem", r.gems, kIce, -88}};
+            for (const Line& l : lines) {
+                SceneObject& pill = picture("gift" + std::string(l.stem) + n, &c, UiAnchor::Center, {0, l.y}, {230, 66},
+                                            "hud/counter_panel")->object();
+                pill.get<UiImage>()->preserveAspect = false;
+                picture("gift" + std::string(l.stem) + "Icon" + n, &pill, UiAnchor::Center, {-78, 0}, {58, 58}, l.icon);
+                UiText* t = bright("gift" + std::string(l.stem) + "Text" + n, &pill, UiAnchor::Center, {22, 0},
+                                   {140, 56}, "+" + std::to_string(int(l.amount)), kButton, l.color);
+                t->align = UiAlign::Right;
+            }
+            const Vec2 at{0, -172};
+            UiButton* watch = wide("watchVideoBtn" + n, &c, at, 270, Role::Video, "Watch", "ui/icon_video",
+                                   "FreeRewardMenu.watchVideoClick", [m] { m->watchVideoClick(); }, kButton - 4);
+            // Usable only while a video is ready (the ad controller says when).
+            watch->setInteractable(false);
+            m->watchVideoBtns.push_back(&watch->object());
+
+            SceneObject& lock = kit_.panel("lockVideoBtn" + n, &c, UiAnchor::Center, at, {270, 84});
+            UiImage* lockFace = picture("lockVideoFace" + n, &lock, UiAnchor::Center, {0, 0}, {270, 84},
+                                        "ui/button_wide_gray");
+            lockFace->preserveAspect = false;
+            picture("lockVideoIcon" + n, &lock, UiAnchor::Center, {-62, 4}, {48, 56}, "ui/lock");
+            bright("lockVideoText" + n, &lock, UiAnchor::Center, {28, 4}, {150, 60}, "Later", kBody);
+            m->lockVideoBtns.push_back(&lock);
+            // The first gift is never locked.
+            if (i == 0) lock.hide();
+
+            SceneObject& done = kit_.panel("finishIcon" + n, &c, UiAnchor::Center, at, {270, 84});
+            picture("finishIconTick" + n, &done, UiAnchor::Center, {-70, 0}, {76, 76}, "ui/icon_check");
+            UiText* got = ink("finishIconText" + n, &done, UiAnchor::Center, {30, 0}, {170, 60}, "Got it!", kBody + 2);
+            got->wrap = false;
+            m->finishIcons.push_back(&done);
+        }
+
+        SceneObject& tomorrow = kit_.panel("comeTomDialog", &panel, UiAnchor::Center, {0, 0}, {1120, 720});
+        picture("comeTomGift", &tomorrow, UiAnchor::Center, {0, 105}, {200, 200}, "ui/icon_gift");
+        ink("comeTomTitle", &tomorrow, UiAnchor::Center, {0, -40}, {1000, 80}, "All three gifts are yours!", kHeading);
+        ink("comeTomText", &tomorrow, UiAnchor::Center, {0, -130}, {1000, 60}, "New gifts come tomorrow.", kBody + 2);
+        tomorrow.hide();
+
+        closeButton("freeRewardCloseBtn", panel, "FreeRewardMenu.exitBtn", [m] { m->exitBtn(); });
+        m->freeRewardUI = &freeRewardUI;
+        m->rewardDialog = &gifts;
+        m->comeTomDialog = &tomorrow;
+        freeRewardUI.hide();
+    }
+
+    // The congratulation panel after a video has paid out: what it brought, and a button to go on.
+    void congRewardPanel() {
+        SceneObject& congRewardUI = screen("congRewardUI", 0.45f);
+        SceneObject& panel = card("CongRewardPanel", congRewardUI, {0, 0}, {760, 480}, true, "Hooray!");
+        picture("CongRewardStar", &panel, UiAnchor::Center, {0, 80}, {140, 140}, "ui/icon_star");
+        UiText* line = ink("congRewardText", &panel, UiAnchor::Center, {0, -35}, {700, 70}, "", kBody + 6);
+        line->shrinkToFit = true;
+        wide("congRewardOkBtn", &panel, {0, -150}, 340, Role::Go, "Great!", "ui/icon_check", "CongRewardMenu.exitBtn",
+             [m = cong_] { m->exitBtn(); });
+        cong_->congRewardUI = &congRewardUI;
+        cong_->congRewardText = line;
+        congRewardUI.hide();
+    }
+
     // ---------------------------------------------------------------- side screens
 
     void closeButton(const std::string& name, SceneObject& panel, std::string handler, std::function<void()> fn) {
@@ -1537,6 +1641,8 @@ private:
     PauseMenu* pause_ = nullptr;
     ResumeMenu* resume_ = nullptr;
     RevivalMenu* revival_ = nullptr;
+    FreeRewardMenu* freeReward_ = nullptr;
+    CongRewardMenu* cong_ = nullptr;
     ShopRunManager* shopRun_ = nullptr;
     PlayerController* player_ = nullptr;
     DeathMenu* death_ = nullptr;

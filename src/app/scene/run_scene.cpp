@@ -45,6 +45,7 @@
 #include "platform/ui_widgets.h"
 #include "progression/animation_controller.h"
 #include "progression/cloth_shop_menu.h"
+#include "progression/cong_reward_menu.h"
 #include "progression/mission_manager.h"
 #include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
@@ -197,6 +198,9 @@ public:
 private:
     // ---- managers, in the order their scene starts must run
     void managers() {
+        // First in every frame, so that the back key over it closes this panel and not the
+        // screen it covers.
+        addNamed<CongRewardMenu>(s_, "CongRewardMenu");
         mainMenu_ = addNamed<MainMenu>(s_, "MainMenu");
         mission_ = addNamed<MissionManager>(s_, "MissionManager");
         score_ = addNamed<ScoreManager>(s_, "ScoreManager");
