@@ -443,7 +443,7 @@ private:
         }
         // Under the balances, the door to the day's free gifts.
         wide("freeRewardBtn", &scoreUI, {0, -155}, 300, Role::Video, "Free Gifts", "ui/icon_gift",
-             "ScoreManager.FreeRewardBtn", [sc = score_] { sc->FreeRewardBtn(); }, kSmall + 4);
+             "ScoreManager.FreeRewardBtn", [sc = score_] { sc->FreeRewardBtn(); }, kBody);
         mainMenu_->scoreUI = &scoreUI;
         scoreUI.hide();
     }
@@ -1334,7 +1334,7 @@ private:
         SceneObject& tomorrow = kit_.panel("comeTomDialog", &panel, UiAnchor::Center, {0, 0}, {1120, 720});
         picture("comeTomGift", &tomorrow, UiAnchor::Center, {0, 105}, {200, 200}, "ui/icon_gift");
         ink("comeTomTitle", &tomorrow, UiAnchor::Center, {0, -40}, {1000, 80}, "All three gifts are yours!", kHeading);
-        ink("comeTomText", &tomorrow, UiAnchor::Center, {0, -130}, {1000, 60}, "New gifts come tomorrow.", kBody + 2);
+        ink("comeTomText", &tomorrow, UiAnchor::Center, {0, -130}, {1000, 70}, "New gifts come tomorrow.", kButton);
         tomorrow.hide();
 
         closeButton("freeRewardCloseBtn", panel, "FreeRewardMenu.exitBtn", [m] { m->exitBtn(); });
