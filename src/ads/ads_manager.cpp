@@ -107,6 +107,7 @@ void AdsManager::TwoRewardedAdClosed() { closed(2); }
 
 void AdsManager::shown(int slot) {
     showingSlot_ = slot;
+    earnedThisVideo_ = false;
     Time& t = scene().time();
     timeScaleBefore_ = t.timeScale;
     t.timeScale = 0;
@@ -159,7 +160,12 @@ void AdsManager::DisableVideoBtns() { setVideoBtns(false); }
 
 // ---------------------------------------------------------------- rewards
 
-void AdsManager::EarnedReward() { GiveRewards(); }
+void AdsManager::EarnedReward() {
+    // One reward per video shown, however often the provider reports it.
+    if (earnedThisVideo_) return;
+    earnedThisVideo_ = true;
+    GiveRewards();
+}
 
 void AdsManager::GiveRewards() {
     // Saved at once, so that a game that ends before the payout still pays it next time.

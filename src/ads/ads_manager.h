@@ -115,6 +115,8 @@ private:
     // The slot whose video is up (0: none), and the game's time scale before it came up.
     int showingSlot_ = 0;
     float timeScaleBefore_ = 1;
+    // The video shown last has reported its reward.
+    bool earnedThisVideo_ = false;
     // The earned reward on its way to the payout, and what the panel says of the last payout.
     std::string pendingReward_;
     std::string congLine_;

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// What a shell reports for a process killed outright (128 + SIGKILL).
+constexpr int kExitKilled = 137;
 
 // --assets, else the asset folder of the source tree this program was built from, else `assets`
 // next to the program.
@@ -134,6 +136,8 @@ int runApp(int argc, char** argv) {
         }
         session->setScript(std::move(script));
         session->run(RunLimits{o.frames, o.seconds});
+        // A `kill` line: the program ends as a killed one would, writing nothing more.
+        if (session->killed()) return kExitKilled;
 
         int status = 0;
         if (o.screenshot) {

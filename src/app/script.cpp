@@ -137,6 +137,8 @@ public:
             cmd.file = std::string(file);
         } else if (verb == "quit") {
             cmd.verb = ScriptCommand::Verb::Quit;
+        } else if (verb == "kill") {
+            cmd.verb = ScriptCommand::Verb::Kill;
         } else if (verb == "ad") {
             cmd.verb = ScriptCommand::Verb::Ad;
             std::string_view action = nextWord(rest);

@@ -7,7 +7,7 @@
 //   0.5  key down C          0.5 tap C               1 press Jump     1.2 release Jump
 //   2    click MainMenu.runButton                    3 set PlayerController.runSpeed 9
 //   2.5  click MissionManager.skipMission 2          (a button bound to an operation with an argument)
-//   4    dump                5 screenshot run.png    9 quit
+//   4    dump                5 screenshot run.png    9 quit      9 kill (as if the process were killed)
 //   6    ad close            7 ad fill 0.5           (the rewarded-video stand-in: close the video,
 //                            7 ad script load ok 3    set the fill rate, script the next outcome)
 //   8    clock advance 3600  8 clock set 2026-03-15T07:00   8 clock reboot
@@ -26,7 +26,7 @@ namespace lm {
 
 struct ScriptCommand {
     enum class Verb {
-        KeyDown, KeyUp, Tap, Press, Release, Click, Set, Dump, Screenshot, Quit, Ad,
+        KeyDown, KeyUp, Tap, Press, Release, Click, Set, Dump, Screenshot, Quit, Kill, Ad,
         ClockAdvance, ClockSet, ClockReboot
     };
 

@@ -160,7 +160,7 @@ bool Session::flush() { return prefs_->flush(); }
 
 void Session::kill() {
     prefs_->discardStaged();
-    quit_ = true;
+    quit_ = killed_ = true;
 }
 
 void Session::setScript(Script script) {
@@ -210,7 +210,9 @@ void Session::frame(float unscaledDt) {
 
 void Session::run(const RunLimits& limits) {
     const bool scriptQuits = std::any_of(script_.commands.begin(), script_.commands.end(),
-                                         [](const ScriptCommand& c) { return c.verb == ScriptCommand::Verb::Quit; });
+                                         [](const ScriptCommand& c) {
+                                             return c.verb == ScriptCommand::Verb::Quit || c.verb == ScriptCommand::Verb::Kill;
+                                         });
     auto more = [&] {
         if (finished()) return false;
         if (limits.frames) return framesRun_ < *limits.frames;
@@ -272,6 +274,7 @@ void Session::carryOut(const ScriptCommand& cmd) {
             if (!screenshot(cmd.file, reason)) refuse(cmd, reason);
             break;
         case V::Quit: quit_ = true; break;
+        case V::Kill: kill(); break;
         case V::Ad:
             if (!ad(cmd.adAction, cmd.value, reason)) refuse(cmd, reason);
             break;

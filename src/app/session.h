@@ -165,6 +165,7 @@ public:
     // Ends the session as a killed process ends: nothing staged since the last commit reaches the
     // saved state. Frames run no more.
     void kill();
+    bool killed() const { return killed_; }
 
     // Called at the end of every frame with its timing, when set (the benchmark).
     std::function<void(const FrameTiming&)> onFrameTimed;
@@ -194,6 +195,7 @@ private:
     Script script_;
     size_t nextLine_ = 0;
     bool quit_ = false;
+    bool killed_ = false;
     bool windowClosed_ = false;
     int64_t framesRun_ = 0;
     struct Tap {

@@ -1,10 +1,14 @@
 #include "progression/free_reward_menu.h"
 
+#include <algorithm>
+#include <string>
+
 #include "ads/ads_manager.h"
 #include "core/game_manager.h"
 #include "core/saved_keys.h"
 #include "platform/clock.h"
 #include "platform/prefs_store.h"
+#include "platform/ui_text.h"
 #include "progression/day_rollover_wait.h"
 #include "progression/mission_manager.h"
 #include "progression/score_manager.h"
@@ -89,6 +93,9 @@ void FreeRewardMenu::rewardIfNextDay() {
 }
 
 void FreeRewardMenu::UnlockDailyDialogs() {
+    const int left = kRewards - std::clamp(dailyRewardNumber, 0, kRewards);
+    ScreenKit::setShown(giftsLeftBadge, left > 0);
+    if (giftsLeftText) giftsLeftText->setText(std::to_string(left));
     for (int i = 0; i < kRewards; ++i) {
         ScreenKit::setShown(entry(watchVideoBtns, i), false);
         ScreenKit::setShown(entry(finishIcons, i), false);
@@ -131,6 +138,8 @@ void FreeRewardMenu::fields(Fields& f) {
     f("finishIcons", finishIcons);
     f("rewardDialog", rewardDialog);
     f("comeTomDialog", comeTomDialog);
+    f("giftsLeftBadge", giftsLeftBadge);
+    f("giftsLeftText", giftsLeftText);
 }
 
 }  // namespace lm

@@ -17,6 +17,7 @@ class GameManager;
 class MainMenu;
 class MissionManager;
 class ScoreManager;
+class UiText;
 
 class FreeRewardMenu : public Component {
 public:
@@ -45,6 +46,9 @@ public:
     // The panel with the three rewards; the panel once all three are earned.
     SceneObject* rewardDialog = nullptr;
     SceneObject* comeTomDialog = nullptr;
+    // On the door: how many of today's gifts are still to be had (hidden once none is).
+    SceneObject* giftsLeftBadge = nullptr;
+    UiText* giftsLeftText = nullptr;
 
     // ---- collaborators
     MainMenu* mainMenu = nullptr;

@@ -232,3 +232,40 @@ TEST_F(Binary, TheReadmesExampleScriptRunsAsWritten) {
 
 }  // namespace
 }  // namespace lm
+
+namespace lm {
+namespace {
+
+// Killed while a free gift's video is up, the program saves nothing more and writes no dump; its
+// next launch pays the gift once if the video had earned it, and nothing if it had not.
+TEST_F(Binary, AGameKilledAfterTheVideoEarnedItsGiftPaysTheGiftAtItsNextLaunch) {
+    struct Case {
+        const char* killAt;  // the video plays from 2 s for 5 s
+        int step;
+        float coins;
+    } cases[] = {{"6.5", 0, 0}, {"7.5", 1, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("killed at ") + c.killAt);
+        const std::string folder = (dir.path() / (std::string("data") + c.killAt)).string();
+        const auto script = dir.write("kill.txt", std::string("1.8 click ScoreManager.FreeRewardBtn\n"
+                                                              "2 click FreeRewardMenu.watchVideoClick\n") +
+                                                      c.killAt + " kill\n");
+        const auto dumpFile = dir.path() / "killed.json";
+        Result r = runProgram(dir, {"--headless", "--script", script.string(), "--dump", dumpFile.string(),
+                                    "--data-dir", folder});
+        EXPECT_EQ(r.status, 137) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dumpFile));
+        for (int launch = 0; launch < 2; ++launch) {
+            r = runProgram(dir, {"--headless", "--seconds", "3", "--dump", "-", "--data-dir", folder});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const auto objects = nlohmann::ordered_json::parse(r.out)["snapshots"][0]["objects"];
+            EXPECT_EQ(objects["FreeRewardMenu"]["FreeRewardMenu"]["dailyRewardNumber"], c.step) << launch;
+            EXPECT_EQ(objects["ScoreManager"]["ScoreManager"]["totalCoinCountSG"], c.coins) << launch;
+            EXPECT_EQ(objects["CongRewardMenu"]["CongRewardMenu"]["congRewardUI"]["active"], c.step == 1 && launch == 0)
+                << launch;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lm

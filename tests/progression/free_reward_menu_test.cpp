@@ -73,6 +73,7 @@ TEST_F(FreeReward, TheThreeGiftsComeInTheirOrderAndTheScreenFollows) {
         SCOPED_TRACE("gift " + std::to_string(i + 1));
         EXPECT_EQ(gifts().dailyRewardNumber, i);
         EXPECT_EQ(looks(), steps[i].looks);
+        EXPECT_EQ(text("giftsLeftText"), std::to_string(3 - i)) << "the door's count";
         earnGift();
         EXPECT_EQ(wallet().totalCoinCountSG(), steps[i].coins);
         EXPECT_EQ(wallet().totalGemCountSG(), steps[i].gems);
@@ -81,6 +82,7 @@ TEST_F(FreeReward, TheThreeGiftsComeInTheirOrderAndTheScreenFollows) {
         EXPECT_EQ(game.prefs().getInt(keys::dailyRewardNumber, -1), i + 1);
     }
     EXPECT_EQ(looks(), "---/C");
+    EXPECT_FALSE(up("giftsLeftBadge")) << "no count once none is left";
     // All three had: another payout (a video reported twice, a stray call) brings nothing.
     gifts().DailyEarnedReward();
     EXPECT_EQ(gifts().dailyRewardNumber, 3);

@@ -442,8 +442,14 @@ private:
             *r.out = t;
         }
         // Under the balances, the door to the day's free gifts.
-        wide("freeRewardBtn", &scoreUI, {0, -155}, 300, Role::Video, "Free Gifts", "ui/icon_gift",
-             "ScoreManager.FreeRewardBtn", [sc = score_] { sc->FreeRewardBtn(); }, kBody);
+        UiButton* gifts = wide("freeRewardBtn", &scoreUI, {0, -155}, 300, Role::Video, "Free Gifts", "ui/icon_gift",
+                               "ScoreManager.FreeRewardBtn", [sc = score_] { sc->FreeRewardBtn(); }, kBody);
+        // Its corner: the gifts still to be had today.
+        UiImage* badge = picture("giftsLeftBadge", &gifts->object(), UiAnchor::TopRight, {-6, -4}, {58, 58},
+                                 "ui/button_round_red");
+        freeReward_->giftsLeftBadge = &badge->object();
+        freeReward_->giftsLeftText =
+            bright("giftsLeftText", &badge->object(), UiAnchor::Center, {0, 3}, {50, 44}, "3", kSmall + 2);
         mainMenu_->scoreUI = &scoreUI;
         scoreUI.hide();
     }
