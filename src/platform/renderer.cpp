@@ -359,6 +359,7 @@ Renderer::Renderer(const ArtLibrary& art) : art_(art) {
     order_.reserve(1024);
     cameras_.reserve(4);
     variants_.reserve(kMaxVariants);
+    stretched_.reserve(kMaxStretched);
     candidates_.reserve(kMaxCandidates);
     overlays_.reserve(16);
     overlayOrder_.reserve(16);
@@ -407,6 +408,7 @@ void Renderer::dropTextures() {
     for (auto& v : variants_)
         if (v.entry.texture) SDL_DestroyTexture(v.entry.texture);
     variants_.clear();
+    stretched_.clear();
     candidates_.clear();
     if (picture_) SDL_DestroyTexture(picture_);
     picture_ = nullptr;
@@ -587,14 +589,8 @@ void Renderer::fillPixels(Entry& ent, SDL_Surface* s) {
     SDL_FreeSurface(s);
 }
 
-Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
-    if (!software_ || w <= 0 || h <= 0) return nullptr;
-    for (Variant& v : variants_)
-        if (v.sprite == id && v.w == w && v.h == h) {
-            v.lastUsed = frame_;
-            return v.entry.texture ? &v.entry : nullptr;
-        }
-    // Not made yet: count the rendered frames in a row that drew the sprite at this size.
+bool Renderer::heldSteady(SpriteId id, int w, int h) {
+    // Counts the rendered frames in a row that drew the sprite at this size.
     Candidate* c = nullptr;
     for (Candidate& k : candidates_)
         if (k.sprite == id && k.w == w && k.h == h) c = &k;
@@ -610,19 +606,86 @@ Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
     }
     if (c->lastSeen != frame_) c->frames = c->lastSeen + 1 == frame_ ? c->frames + 1 : 1;
     c->lastSeen = frame_;
-    // Rasterising takes a while: one copy a frame, once the size has held for a while.
-    if (c->frames < kSteadyFrames || madeVariantIn_ == frame_) return nullptr;
-    madeVariantIn_ = frame_;
+    return c->frames >= kSteadyFrames;
+}
+
+Renderer::Variant* Renderer::newVariant(std::vector<Variant>& list, size_t most, SpriteId id, int w, int h) {
     Variant* v = nullptr;
-    if (variants_.size() < kMaxVariants) {
-        variants_.push_back({});
-        v = &variants_.back();
+    if (list.size() < most) {
+        list.push_back({});
+        v = &list.back();
     } else {
-        v = &*std::min_element(variants_.begin(), variants_.end(),
-                               [](const Variant& a, const Variant& b) { return a.lastUsed < b.lastUsed; });
+        v = &*std::min_element(list.begin(), list.end(), [](const Variant& a, const Variant& b) { return a.lastUsed < b.lastUsed; });
         if (v->entry.texture) SDL_DestroyTexture(v->entry.texture);
     }
     *v = {id, w, h, {}, frame_};
+    return v;
+}
+
+void Renderer::measureSpans(Entry& e) {
+    e.spans.resize(size_t(e.height));
+    bool opaque = true;
+    int minX = e.width, minY = e.height, maxX = -1, maxY = -1;
+    for (int y = 0; y < e.height; ++y) {
+        const uint32_t* row = e.pixels.data() + size_t(y) * size_t(e.width);
+        Span span{e.width, 0, true};
+        for (int x = 0; x < e.width; ++x) {
+            const uint32_t a = row[x] >> 24;
+            if (a != 0xFF) opaque = false;
+            if (!a) continue;
+            span.first = std::min(span.first, x);
+            span.end = x + 1;
+        }
+        for (int x = span.first; x < span.end; ++x) span.opaque = span.opaque && row[x] >> 24 == 0xFF;
+        e.spans[size_t(y)] = span;
+        if (span.end <= span.first) continue;
+        minX = std::min(minX, span.first);
+        maxX = std::max(maxX, span.end - 1);
+        minY = std::min(minY, y);
+        maxY = y;
+    }
+    e.opaque = opaque;
+    e.visible = maxX < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+Renderer::Entry* Renderer::stretchedCopy(SpriteId id, const Entry& e, const Placement& p) {
+    if (complete_ || p.mirrorX || p.mirrorY || p.w * p.h < kStretchedMinPixels) return nullptr;
+    const int w = int(std::ceil(p.w - 0.01f)), h = int(std::ceil(p.h - 0.01f));
+    for (Variant& v : stretched_)
+        if (v.sprite == id && v.w == w && v.h == h) {
+            v.lastUsed = frame_;
+            return &v.entry;
+        }
+    if (!heldSteady(id, w, h) || madeVariantIn_ == frame_) return nullptr;
+    madeVariantIn_ = frame_;
+    Variant* v = newVariant(stretched_, kMaxStretched, id, w, h);
+    Entry& copy = v->entry;
+    copy.width = w;
+    copy.height = h;
+    copy.pixels.assign(size_t(w) * size_t(h), 0);
+    // Resampled with the sprite's left and top edges on the copy's: drawn at a whole pixel, the
+    // copy shows what resampleInto draws there.
+    Picture pic{copy.pixels.data(), w, w, h};
+    Placement at = p;
+    at.x = 0.5f * p.w;
+    at.y = 0.5f * p.h;
+    at.fill = 1;
+    resampleInto(pic, e, at, 0, Tint{}, true);
+    measureSpans(copy);
+    return &copy;
+}
+
+Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
+    if (!software_ || w <= 0 || h <= 0) return nullptr;
+    for (Variant& v : variants_)
+        if (v.sprite == id && v.w == w && v.h == h) {
+            v.lastUsed = frame_;
+            return v.entry.texture ? &v.entry : nullptr;
+        }
+    // Rasterising takes a while: one copy a frame, once the size has held for a while.
+    if (!heldSteady(id, w, h) || madeVariantIn_ == frame_) return nullptr;
+    madeVariantIn_ = frame_;
+    Variant* v = newVariant(variants_, kMaxVariants, id, w, h);
     ++stats_.rasterised;
     makeTexture(v->entry, id, w, h, true);
     return v->entry.texture ? &v->entry : nullptr;
@@ -687,6 +750,8 @@ void Renderer::letGo(const std::vector<SpriteId>& sprites) {
                 if (v.entry.texture) SDL_DestroyTexture(v.entry.texture);
                 v = Variant{};
             }
+        for (Variant& v : stretched_)
+            if (v.sprite == id) v = Variant{};
     }
 }
 
@@ -1088,9 +1153,14 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
             Entry* e = compositorEntry(d.sprite);
             if (!e || e->pixels.empty()) continue;
             const Tint tint = Tint::of(d.color);
-            // Drawn at its own size: copied row by row; anything else is resampled.
+            // Drawn at its own size: copied row by row, as is a stretched sprite's copy at its
+            // drawn size; anything else is resampled.
             if (copiesUnscaled(d, p, *e))
                 copyInto(pic, *e, p, tint, steadyTint(*e, tint));
+            else if (Entry* copy = d.rotation == 0 ? stretchedCopy(d.sprite, *e, p) : nullptr) {
+                copyInto(pic, *copy, p, tint, steadyTint(*copy, tint));
+                ++stats_.stretched;
+            }
             else
                 resampleInto(pic, *e, p, d.rotation, tint);
             ++stats_.drawn;
@@ -1121,9 +1191,10 @@ const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint) {
     } else {
         return nullptr;
     }
-    // One copy a frame: the layers of a world that has just come in reach their count together.
-    if (madeTintCopyIn_ == frame_) return nullptr;
-    madeTintCopyIn_ = frame_;
+    // One copy a frame, of any kind: the layers of a world that has just come in reach their
+    // count together.
+    if (madeVariantIn_ == frame_) return nullptr;
+    madeVariantIn_ = frame_;
     e.tintCopy.resize(e.pixels.size());
     for (size_t i = 0; i < e.pixels.size(); ++i) e.tintCopy[i] = tintPixel(e.pixels[i], tint.k);
     e.tintCopyOf = tint;
@@ -1153,7 +1224,7 @@ void Renderer::copyInto(Picture& pic, const Entry& e, const Placement& p, const 
     }
 }
 
-void Renderer::resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint) {
+void Renderer::resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint, bool alone) {
     // Screen point = centre + M * local point, with M the turn on a screen whose y points down;
     // each covered pixel maps back through M's transpose into the sprite and samples it
     // bilinearly, texels outside the sprite (or past its fill) counting as transparent.
@@ -1185,7 +1256,8 @@ void Renderer::resampleInto(Picture& pic, const Entry& e, const Placement& p, fl
             const uint32_t fx = uint32_t(u) & 0xFF, fy = uint32_t(v) & 0xFF;
             const uint32_t texelValue = lerp(lerp(at(ix, iy), at(ix + 1, iy), fx), lerp(at(ix, iy + 1), at(ix + 1, iy + 1), fx), fy);
             if (!texelValue) continue;
-            row[x] = over(tint.white() ? texelValue : tintPixel(texelValue, tint.k), row[x]);
+            const uint32_t texel = tint.white() ? texelValue : tintPixel(texelValue, tint.k);
+            row[x] = alone ? texel : over(texel, row[x]);
         }
     }
 }

@@ -126,6 +126,7 @@ public:
         size_t leftOut = 0;  // items left out because their art was still being rasterised ahead
         size_t rasterised = 0;  // sprites this frame rasterised itself (none made ahead for it)
         size_t standIns = 0;    // items drawn with the previous world's art (see applyWorld)
+        size_t stretched = 0;   // items copied from a stretched copy (see stretchedCopy)
     };
     const FrameStats& lastFrame() const { return stats_; }
 
@@ -183,6 +184,10 @@ private:
     static constexpr size_t kMaxVariants = 48;
     static constexpr size_t kMaxCandidates = 64;
     static constexpr int kSteadyFrames = 8;
+    // A slot for a new copy in the list: a new one, or the least recently used one emptied.
+    Variant* newVariant(std::vector<Variant>& list, size_t most, SpriteId id, int w, int h);
+    // Whether the sprite has been drawn at w x h in kSteadyFrames rendered frames in a row.
+    bool heldSteady(SpriteId id, int w, int h);
     Entry* slot(SpriteId id);
     void rasterSize(SpriteId id, int& w, int& h) const;
     SDL_Surface* rasterise(SpriteId id, int w, int h) const;
@@ -202,6 +207,14 @@ private:
         bool mirrorX = false, mirrorY = false;
     };
     bool place(const DrawItem& d, const Camera& cam, int outW, int outH, Placement& p) const;
+    // For the compositor: a sprite stretched over the world (the water, a pit's depth, a floor
+    // column) frame after frame gets a copy of its pixels at the drawn size, resampled once as
+    // resampleInto would draw it, which it then copies unscaled. Made once the size has held for
+    // kSteadyFrames, at most one a frame, kMaxStretched at most (the least recently used goes).
+    static constexpr size_t kMaxStretched = 8;
+    static constexpr float kStretchedMinPixels = 64 * 64;
+    Entry* stretchedCopy(SpriteId id, const Entry& e, const Placement& p);
+    static void measureSpans(Entry& e);
 
     // On a software target the world is put together here, in a picture of the window's size that
     // is then copied to the target in one piece (the overlays are drawn over it by SDL): sprites
@@ -220,7 +233,9 @@ private:
     const std::vector<uint32_t>* steadyTint(Entry& e, const Tint& tint);
     static void copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& tint,
                          const std::vector<uint32_t>* tintedPixels);
-    static void resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint);
+    // `alone`: into a transparent picture of premultiplied pixels, alpha kept (a stretched copy).
+    static void resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint,
+                             bool alone = false);
     void dropTextures();
     void updateRasterScale(int outputHeight);
     Entry* entry(SpriteId id);
@@ -267,10 +282,10 @@ private:
     int maxTextureW_ = 0, maxTextureH_ = 0;  // 0: no limit
     std::vector<Entry> entries_;
     std::vector<Variant> variants_;
+    std::vector<Variant> stretched_;  // the compositor's stretched copies
     std::vector<Candidate> candidates_;
     uint64_t frame_ = 0;  // frames rendered
-    uint64_t madeVariantIn_ = 0;
-    uint64_t madeTintCopyIn_ = 0;
+    uint64_t madeVariantIn_ = 0;  // the rendered frame that last made a copy (variant, stretched, tinted)
     SDL_Texture* picture_ = nullptr;  // the software compositor's picture
     int pictureW_ = 0, pictureH_ = 0;
     std::vector<Overlay*> overlays_;

@@ -195,6 +195,37 @@ TEST_F(RenderTest, ATintedSpriteHasItsColourInThePixelsAndTheRenderersColourOnTo
     EXPECT_TRUE(pic.world(2, 0).near({(255 + 32) / 2, (128 + 64) / 2, 96 / 2}, 4)) << pic.world(2, 0);
 }
 
+// A sprite stretched over the world frame after frame (the water, a pit) is copied from a copy
+// of its pixels at the drawn size, which draws what resampling it draws; a screenshot resamples.
+TEST_F(RenderTest, ASpriteStretchedFrameAfterFrameDrawsFromACopyAsResamplingDoes) {
+    dir.write("blob.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+              "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#FF3366\"/>"
+              "<stop offset=\"1\" stop-color=\"#33CCFF\" stop-opacity=\"0.5\"/></linearGradient></defs>"
+              "<ellipse cx=\"100\" cy=\"50\" rx=\"95\" ry=\"45\" fill=\"url(#g)\"/></svg>");
+    art.load(dir.path());
+    SpriteRenderer* r = sprite("blob", {0, 0});
+    // 2 x 1 units stretched to 6 x 1.5: 432 x 108 px with its corner on a whole pixel.
+    r->object().setLocalScale({3, 1.5f});
+    Picture resampled(shoot("stretched_resampled.png"));
+    ASSERT_TRUE(resampled.ok());
+    EXPECT_EQ(scene.service<Renderer>()->lastFrame().stretched, 0u);
+
+    Renderer& renderer = *scene.service<Renderer>();
+    for (int i = 0; i < 12; ++i) renderer.renderFrame(scene);
+    EXPECT_EQ(renderer.lastFrame().stretched, 1u);
+    std::vector<uint32_t> px(1280 * 720);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer.target(), nullptr, SDL_PIXELFORMAT_RGB888, px.data(), 1280 * 4), 0);
+    size_t differing = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const uint32_t p = px[size_t(y) * 1280 + size_t(x)];
+            differing += resampled.at(x, y).near({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}, 0) ? 0 : 1;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_FALSE(resampled.world(0, 0).near(kBackground, 8)) << resampled.world(0, 0);
+}
+
 TEST_F(RenderTest, ScaleMirrorsRotationTurnsAndFillCutsFromTheSpritesOwnLeft) {
     // split.svg is 2 x 1 units: red on its left half, blue on its right.
     struct Case {
