@@ -178,59 +178,67 @@ void AdsManager::GiveRewards() {
         store->flush();
     }
     pendingReward_ = name;
-    invokeLater("GiveRewards", kRewardDelaySeconds, [this, name] { payOut(name); });
+    invokeLater("GiveRewards", kRewardDelaySeconds, [this, name, coins] { payOut(name, coins); });
     invokeLater("showCongRewardUI", kRewardDelaySeconds, [this] { showCongRewardUI(); });
 }
 
-void AdsManager::payOut(const std::string& name) {
+bool AdsManager::payOut(const std::string& name, float savedCoins) {
     pendingReward_.clear();
     PrefsStore* store = scene().service<PrefsStore>();
     if (store) {
         store->deleteKey(keys::pendingReward);
         store->deleteKey(keys::pendingRewardCoins);
     }
+    // The screen beneath is usable again from the video's close on, and a left-over reward is paid
+    // at a launch: a reward whose screen has moved on is paid as far as it still can be, never
+    // twice.
     congLine_ = kThanksLine;
+    bool paid = false;
     if (name == reviveName) {
-        revivalMenu->ReviveEarnedReward();
+        paid = revivalMenu->revivalUI && revivalMenu->revivalUI->active();
+        if (paid) revivalMenu->ReviveEarnedReward();
     } else if (name == doubleCoinName) {
-        const float coins = deathMenu->runCoins();
-        deathMenu->DoubleCoinEarnedReward();
-        congLine_ = coinsLine(coins, "more for your run");
+        if (deathMenu->deathUI && deathMenu->deathUI->active()) {
+            savedCoins = deathMenu->runCoins();
+            deathMenu->DoubleCoinEarnedReward();
+        } else if (savedCoins > 0) {
+            deathMenu->creditRunCoins(savedCoins);
+        }
+        paid = savedCoins > 0;
+        congLine_ = coinsLine(savedCoins, "more for your run");
     } else if (name == taffyCoinName || name == taffyGemName) {
-        congLine_ = payTaffy(name == taffyCoinName);
+        const bool coins = name == taffyCoinName;
+        paid = vIPShopMenu->exchangeTaffy(VIPShopMenu::kTaffyForVideo, coins ? VIPShopMenu::kCoinsForTaffy : 0,
+                                          coins ? 0 : VIPShopMenu::kGemsForTaffy);
+        congLine_ = !paid ? "The exchange needs 10 taffy" : coins ? "10 taffy became 100 coins" : "10 taffy became 10 gems";
     } else if (name == dailyName) {
-        congLine_ = payDaily();
+        const int step = freeRewardMenu->dailyRewardNumber;
+        freeRewardMenu->DailyEarnedReward();
+        paid = step >= 0 && step < FreeRewardMenu::kRewards;
+        if (paid) {
+            const FreeRewardMenu::Reward& r = FreeRewardMenu::kRewardTable[size_t(step)];
+            congLine_ = "+" + std::to_string(int(r.coins)) + " coins and +" + std::to_string(int(r.gems)) + " gems";
+        }
     } else if (name == getMissionsName) {
-        missionManager->GetMissionsEarnedReward();
-        congLine_ = coinsLine(200, "for your missions");
+        paid = missionManager->slotsCollectable();
+        if (paid) {
+            missionManager->GetMissionsEarnedReward();
+            congLine_ = coinsLine(200, "for your missions");
+        }
     } else if (name == getDailyMissionName) {
-        missionManager->GetDailyMissionEarnedReward();
-        congLine_ = coinsLine(300, "for the daily mission");
+        paid = missionManager->dailyCollectable();
+        if (paid) {
+            missionManager->GetDailyMissionEarnedReward();
+            congLine_ = coinsLine(300, "for the daily mission");
+        }
     }
     // The reward's own writes and the record's removal go in one commit.
     if (store) store->flush();
+    return paid;
 }
 
 std::string AdsManager::coinsLine(float coins, std::string_view what) {
     return "+" + std::to_string(int64_t(coins)) + " coins " + std::string(what);
-}
-
-std::string AdsManager::payTaffy(bool forCoins) {
-    if (forCoins)
-        return vIPShopMenu->exchangeTaffy(VIPShopMenu::kTaffyForVideo, VIPShopMenu::kCoinsForTaffy, 0)
-                   ? "10 taffy became 100 coins"
-                   : "The exchange needs 10 taffy";
-    return vIPShopMenu->exchangeTaffy(VIPShopMenu::kTaffyForVideo, 0, VIPShopMenu::kGemsForTaffy)
-               ? "10 taffy became 10 gems"
-               : "The exchange needs 10 taffy";
-}
-
-std::string AdsManager::payDaily() {
-    const int step = freeRewardMenu->dailyRewardNumber;
-    freeRewardMenu->DailyEarnedReward();
-    if (step < 0 || step >= FreeRewardMenu::kRewards) return kThanksLine;
-    const FreeRewardMenu::Reward& r = FreeRewardMenu::kRewardTable[size_t(step)];
-    return "+" + std::to_string(int(r.coins)) + " coins and +" + std::to_string(int(r.gems)) + " gems";
 }
 
 void AdsManager::showCongRewardUI() {
@@ -242,26 +250,7 @@ void AdsManager::payLeftOver() {
     if (!store || !store->hasKey(keys::pendingReward)) return;
     const std::string name = store->getString(keys::pendingReward);
     const float coins = saved::clampAmount(store->getFloat(keys::pendingRewardCoins, 0));
-    store->deleteKey(keys::pendingReward);
-    store->deleteKey(keys::pendingRewardCoins);
-    // Only what still makes sense outside the run or the screen it was earned on.
-    std::string line;
-    if (name == doubleCoinName && coins > 0) {
-        deathMenu->creditRunCoins(coins);
-        line = coinsLine(coins, "more for your last run");
-    } else if ((name == taffyCoinName || name == taffyGemName) && vIPShopMenu->taffyForVideo()) {
-        line = payTaffy(name == taffyCoinName);
-    } else if (name == dailyName && freeRewardMenu->dailyRewardNumber < FreeRewardMenu::kRewards) {
-        line = payDaily();
-    } else if (name == getMissionsName && missionManager->slotsCollectable()) {
-        missionManager->GetMissionsEarnedReward();
-        line = coinsLine(200, "for your missions");
-    } else if (name == getDailyMissionName && missionManager->dailyCollectable()) {
-        missionManager->GetDailyMissionEarnedReward();
-        line = coinsLine(300, "for the daily mission");
-    }
-    store->flush();
-    if (!line.empty()) congRewardMenu->show(line);
+    if (payOut(name, coins)) congRewardMenu->show(congLine_);
 }
 
 void AdsManager::fields(Fields& f) {

@@ -100,14 +100,14 @@ private:
     void shown(int slot);
     void closed(int slot);
     void setVideoBtns(bool usable);
-    // Takes the saved record off (staged: the payout's own commit carries it) and pays.
-    void payOut(const std::string& name);
+    // Takes the saved record off (staged: the payout's own commit carries it) and pays, true when
+    // something was paid; doubled coins come with the run's coins as they were when the video
+    // earned them.
+    bool payOut(const std::string& name, float savedCoins);
     // Pays what a game that ended before its payout left in the saved state.
     void payLeftOver();
-    // The payouts that say what they paid, for the congratulation panel.
+    // "+200 coins for your missions", for the congratulation panel.
     static std::string coinsLine(float coins, std::string_view what);
-    std::string payTaffy(bool forCoins);
-    std::string payDaily();
     static constexpr const char* kThanksLine = "Thanks for watching!";
 
     RewardedAdSdk* sdk_ = nullptr;

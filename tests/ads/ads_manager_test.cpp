@@ -34,6 +34,7 @@ public:  // the reward table reaches the game through these
     using ScreensTest::earn;
     using ScreensTest::game;
     using ScreensTest::launch;
+    using ScreensTest::line;
     using ScreensTest::player;
     using ScreensTest::reachSecondDeath;
     using ScreensTest::results;
@@ -258,6 +259,20 @@ std::vector<RewardCase> rewardCases(Wallet& before) {
     };
 }
 
+const RewardCase& caseNamed(const std::vector<RewardCase>& cases, const std::string& name) {
+    return *std::find_if(cases.begin(), cases.end(), [&](const RewardCase& r) { return r.name == name; });
+}
+
+// A fresh game on an empty save, both slots loading in the first frames, up to the case's screen.
+void freshOn(RewardedVideos& t, const RewardCase& c) {
+    t.game.prefs().deleteAll();
+    t.game.prefs().flush();
+    t.game.relaunch();
+    t.line("ad script load ok 1");
+    t.line("ad script load ok 1");
+    c.open(t);
+}
+
 // Each reward name is paid once by an earned video, a tenth of a second after the video closed
 // and never in the frame the video reported it; a video closed early pays nothing and leaves the
 // screen as it was.
@@ -266,13 +281,7 @@ TEST_F(RewardedVideos, EachRewardIsPaidOnceByAnEarnedVideoAndNeverByOneClosedEar
     for (const RewardCase& c : rewardCases(before)) {
         for (bool earn : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (earn ? ", earned" : ", closed early"));
-            game.relaunch();
-            game.prefs().deleteAll();
-            game.prefs().flush();
-            game.relaunch();
-            line("ad script load ok 1");
-            line("ad script load ok 1");
-            c.open(*this);
+            freshOn(*this, c);
             ASSERT_EQ(usableCount(), 9);
             line(std::string("ad script show ") + (earn ? "earn 30" : "close 30"));
             click(c.handler);
@@ -296,6 +305,48 @@ TEST_F(RewardedVideos, EachRewardIsPaidOnceByAnEarnedVideoAndNeverByOneClosedEar
                 EXPECT_FALSE(up("congRewardUI"));
             }
         }
+    }
+}
+
+// Between the video's close and its payout the screen beneath can be used again: a reward whose
+// screen has moved on is paid as far as it still can be, and never twice.
+TEST_F(RewardedVideos, AScreenLeftBeforeThePayoutGetsNoSecondOrStrayReward) {
+    Wallet before{};
+    const std::vector<RewardCase> cases = rewardCases(before);
+    struct Move {
+        const char* name;
+        const char* click;  // made in the tenth of a second before the payout
+        float coins;        // added to the wallet in all (below 0: the run's own banking decides)
+        bool running;
+    };
+    const Move moves[] = {
+        {"revive", "RevivalMenu.exitBtn", -1, false},           // given up: no revival of an ended run
+        {"doubleCoin", "DeathMenu.restartGame", 25, true},      // the run's coins still count twice
+        {"getMissions", "MissionManager.getMissions 0", 100, false},  // collected plainly: not again
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        const RewardCase& c = caseNamed(cases, m.name);
+        freshOn(*this, c);
+        line("ad script show earn 5");
+        click(c.handler);
+        game.frames(6);
+        click(m.click);
+        game.seconds(0.2);
+        if (std::string(m.name) == "doubleCoin") {
+            EXPECT_EQ(text("congRewardText"), "+25 coins more for your run");
+            click("CongRewardMenu.exitBtn");
+            click("ShopRunManager.runBtn");
+        }
+        game.seconds(0.3);
+        if (m.coins >= 0) {
+            EXPECT_EQ(wallet().totalCoinCountSG(), before.coins + m.coins);
+            EXPECT_EQ(game.prefs().getFloat(keys::totalCoinCount, 0), before.coins + m.coins);
+        } else {
+            EXPECT_TRUE(up("deathUI"));
+        }
+        EXPECT_EQ(player().runningSG(), m.running);
+        EXPECT_FALSE(game.prefs().hasKey(keys::pendingReward));
     }
 }
 
@@ -389,16 +440,10 @@ TEST_F(RewardedVideos, AGameKilledBetweenTheRewardAndItsPayoutLosesNothing) {
     };
     for (const Kill k : {Kill{"daily", true}, Kill{"taffyCoin", true}, Kill{"doubleCoin", true},
                          Kill{"getMissions", true}, Kill{"revive", false}}) {
-        const RewardCase& c = *std::find_if(cases.begin(), cases.end(), [&](const RewardCase& r) { return std::string(r.name) == k.name; });
+        const RewardCase& c = caseNamed(cases, k.name);
         for (bool afterPayout : {false, true}) {
             SCOPED_TRACE(std::string(k.name) + (afterPayout ? ", killed after the payout" : ", killed before it"));
-            game.relaunch();
-            game.prefs().deleteAll();
-            game.prefs().flush();
-            game.relaunch();
-            line("ad script load ok 1");
-            line("ad script load ok 1");
-            c.open(*this);
+            freshOn(*this, c);
             const Wallet start{wallet().totalCoinCountSG(), wallet().totalGemCountSG(), wallet().totalTaffyCountSG()};
             const int step = gifts().dailyRewardNumber;
             line("ad script show earn 5");
