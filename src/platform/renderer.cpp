@@ -258,26 +258,38 @@ double nowMs() {
 // the main thread takes it in at the start of a frame. A job of an older generation (the textures
 // were dropped since it was asked for) is skipped.
 struct Renderer::Preparer {
+    // What a job makes: a sprite's art (a surface, or the compositor's pixels), an interface
+    // image's copy at exactly w x h (a surface), a stretched copy of compositor pixels, or a
+    // sprite's pixels with a steady colour multiplied in.
+    enum class Kind { Art, Exact, Stretched, Tinted };
     struct Job {
-        SpriteId id;
+        Kind kind = Kind::Art;
+        SpriteId id = -1;
         std::filesystem::path file;
         Color tint;
-        int w, h;
-        bool pixels;  // made into the compositor's pixels, not left as a surface
-        uint64_t generation;
+        int w = 0, h = 0;
+        bool pixels = false;  // Art: made into the compositor's pixels, not left as a surface
+        uint64_t generation = 0;
+        Entry source;          // Stretched, Tinted: the pixels to start from
+        Placement placement;   // Stretched: the drawn size
+        Tint colour;           // Tinted
     };
     struct Done {
-        SpriteId id;
-        SDL_Surface* surface;  // or, for a job of pixels, null with the pixels in `made`
+        Kind kind = Kind::Art;
+        SpriteId id = -1;
+        int w = 0, h = 0;
+        SDL_Surface* surface = nullptr;  // or, for a job of pixels, null with the pixels in `made`
         Entry made;
-        uint64_t generation;
+        Tint colour;
+        uint64_t generation = 0;
     };
 
     std::mutex mutex;
     std::condition_variable wake, finished;
     std::deque<Job> jobs;
     std::vector<Done> done;
-    std::vector<SpriteId> working;  // each thread's job in hand, -1 when idle
+    std::vector<SpriteId> working;  // each thread's sprite in hand (its art), -1 when idle
+    size_t busy = 0;                 // threads with a job in hand
     uint64_t generation = 0;
     bool stop = false;
     std::vector<std::thread> threads;
@@ -304,9 +316,47 @@ struct Renderer::Preparer {
     }
 
     bool busyWith(SpriteId id) const { return std::find(working.begin(), working.end(), id) != working.end(); }
-    bool idle() const {
-        return jobs.empty() && std::all_of(working.begin(), working.end(), [](SpriteId w) { return w < 0; });
+    bool idle() const { return jobs.empty() && busy == 0; }
+    // A job rasterising a sprite's file at w x h.
+    static Job ofFile(Kind kind, SpriteId id, const SpriteInfo& info, int w, int h, uint64_t generation) {
+        Job job;
+        job.kind = kind;
+        job.id = id;
+        job.file = info.file;
+        job.tint = info.tint;
+        job.w = w;
+        job.h = h;
+        job.generation = generation;
+        return job;
     }
+    void add(Job job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+    static void make(Job& job, Done& d) {
+        switch (job.kind) {
+            case Kind::Art:
+            case Kind::Exact:
+                d.surface = rasteriseFile(job.file, job.tint, job.w, job.h);
+                if (d.surface && job.kind == Kind::Exact && (d.surface->w != job.w || d.surface->h != job.h))
+                    d.surface = stretched(d.surface, job.w, job.h);
+                if (d.surface && job.pixels) {
+                    fillPixels(d.made, d.surface);
+                    d.surface = nullptr;
+                }
+                break;
+            case Kind::Stretched: stretch(job.source, job.placement, d.made); break;
+            case Kind::Tinted:
+                d.made.pixels.resize(job.source.pixels.size());
+                for (size_t i = 0; i < job.source.pixels.size(); ++i) d.made.pixels[i] = tintPixel(job.source.pixels[i], job.colour.k);
+                break;
+        }
+    }
+    static bool made(const Done& d) { return d.surface || !d.made.pixels.empty(); }
 
     void run(size_t slot) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -319,17 +369,15 @@ struct Renderer::Preparer {
                 finished.notify_all();
                 continue;
             }
-            working[slot] = job.id;
+            if (job.kind == Kind::Art) working[slot] = job.id;
+            ++busy;
             lock.unlock();
-            Done d{job.id, rasteriseFile(job.file, job.tint, job.w, job.h), {}, job.generation};
-            const bool made = d.surface != nullptr;
-            if (made && job.pixels) {
-                fillPixels(d.made, d.surface);
-                d.surface = nullptr;
-            }
+            Done d{job.kind, job.id, job.w, job.h, nullptr, {}, job.colour, job.generation};
+            make(job, d);
             lock.lock();
             working[slot] = -1;
-            if (made) done.push_back(std::move(d));
+            --busy;
+            if (made(d)) done.push_back(std::move(d));
             finished.notify_all();
         }
     }
@@ -338,14 +386,14 @@ struct Renderer::Preparer {
     // for that), else false after taking its job off the queue.
     bool claim(SpriteId id, uint64_t gen, Done& out) {
         std::unique_lock<std::mutex> lock(mutex);
-        auto queued = std::find_if(jobs.begin(), jobs.end(), [id](const Job& j) { return j.id == id; });
+        auto queued = std::find_if(jobs.begin(), jobs.end(), [id](const Job& j) { return j.kind == Kind::Art && j.id == id; });
         if (queued != jobs.end()) {
             jobs.erase(queued);
             return false;
         }
         finished.wait(lock, [&] { return !busyWith(id); });
         for (size_t i = 0; i < done.size(); ++i)
-            if (done[i].id == id && done[i].generation == gen) {
+            if (done[i].kind == Kind::Art && done[i].id == id && done[i].generation == gen) {
                 out = std::move(done[i]);
                 done.erase(done.begin() + ptrdiff_t(i));
                 return true;
@@ -650,16 +698,44 @@ void Renderer::measureSpans(Entry& e) {
 
 Renderer::Entry* Renderer::stretchedCopy(SpriteId id, const Entry& e, const Placement& p) {
     if (complete_ || p.mirrorX || p.mirrorY || p.w * p.h < kStretchedMinPixels) return nullptr;
-    const int w = int(std::ceil(p.w - 0.01f)), h = int(std::ceil(p.h - 0.01f));
+    int w = 0, h = 0;
+    stretchedSize(p, w, h);
     for (Variant& v : stretched_)
         if (v.sprite == id && v.w == w && v.h == h) {
             v.lastUsed = frame_;
-            return &v.entry;
+            return v.pending ? nullptr : &v.entry;
         }
     if (!heldSteady(id, w, h) || madeVariantIn_ == frame_) return nullptr;
     madeVariantIn_ = frame_;
     Variant* v = newVariant(stretched_, kMaxStretched, id, w, h);
-    Entry& copy = v->entry;
+    if (Preparer* workers = aheadWorkers()) {
+        // Made on a worker; the frames go on resampling until it is taken in.
+        Preparer::Job job;
+        job.kind = Preparer::Kind::Stretched;
+        job.id = id;
+        job.w = w;
+        job.h = h;
+        job.generation = generation_;
+        job.source.width = e.width;
+        job.source.height = e.height;
+        job.source.pixels = e.pixels;
+        job.placement = p;
+        v->pending = true;
+        workers->add(std::move(job));
+        return nullptr;
+    }
+    stretch(e, p, v->entry);
+    return &v->entry;
+}
+
+void Renderer::stretchedSize(const Placement& p, int& w, int& h) {
+    w = int(std::ceil(p.w - 0.01f));
+    h = int(std::ceil(p.h - 0.01f));
+}
+
+void Renderer::stretch(const Entry& e, const Placement& p, Entry& copy) {
+    int w = 0, h = 0;
+    stretchedSize(p, w, h);
     copy.width = w;
     copy.height = h;
     copy.pixels.assign(size_t(w) * size_t(h), 0);
@@ -672,7 +748,16 @@ Renderer::Entry* Renderer::stretchedCopy(SpriteId id, const Entry& e, const Plac
     at.fill = 1;
     resampleInto(pic, e, at, 0, Tint{}, true);
     measureSpans(copy);
-    return &copy;
+}
+
+Renderer::Preparer* Renderer::aheadWorkers() {
+    if (!prepareAhead || !target_) return nullptr;
+    if (!preparer_) {
+        preparer_ = std::make_unique<Preparer>(Preparer::threadCount());
+        std::lock_guard<std::mutex> lock(preparer_->mutex);
+        preparer_->generation = generation_;
+    }
+    return preparer_.get();
 }
 
 Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
@@ -686,6 +771,12 @@ Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
     if (!heldSteady(id, w, h) || madeVariantIn_ == frame_) return nullptr;
     madeVariantIn_ = frame_;
     Variant* v = newVariant(variants_, kMaxVariants, id, w, h);
+    if (Preparer* workers = aheadWorkers()) {
+        // Rasterised on a worker; the image is drawn from the sprite's texture until then.
+        v->pending = true;
+        workers->add(Preparer::ofFile(Preparer::Kind::Exact, id, art_.info(id), w, h, generation_));
+        return nullptr;
+    }
     ++stats_.rasterised;
     makeTexture(v->entry, id, w, h, true);
     return v->entry.texture ? &v->entry : nullptr;
@@ -846,11 +937,7 @@ void Renderer::queueWanted() {
             if (wanted_[i] && !listed[i]) toQueue_.push_back(SpriteId(i));
     }
     if (toQueue_.empty()) return;
-    if (!preparer_) {
-        preparer_ = std::make_unique<Preparer>(Preparer::threadCount());
-        std::lock_guard<std::mutex> lock(preparer_->mutex);
-        preparer_->generation = generation_;
-    }
+    aheadWorkers();
     const double now = nowMs();
     {
         std::lock_guard<std::mutex> lock(preparer_->mutex);
@@ -859,11 +946,11 @@ void Renderer::queueWanted() {
             if (!e || !wanted_[size_t(id)] || e->pending || e->texture || !e->pixels.empty() || e->prepared) continue;
             int w = 0, h = 0;
             rasterSize(id, w, h);
-            const SpriteInfo& info = art_.info(id);
+            Preparer::Job job = Preparer::ofFile(Preparer::Kind::Art, id, art_.info(id), w, h, generation_);
             // A world's own art is drawn only in the world: on a software target the workers make
             // the compositor's pixels of it; the rest stays a surface for either use.
-            const bool pixels = software_ && art_.worldOf(id) >= 0;
-            preparer_->jobs.push_back({id, info.file, info.tint, w, h, pixels, generation_});
+            job.pixels = software_ && art_.worldOf(id) >= 0;
+            preparer_->jobs.push_back(std::move(job));
             e->pending = true;
             e->pendingSince = now;
         }
@@ -882,11 +969,42 @@ void Renderer::adoptPrepared() {
         done.swap(preparer_->done);
     }
     for (Preparer::Done& d : done) {
-        Entry* e = d.generation == generation_ ? slot(d.id) : nullptr;
-        if (e && !e->texture && e->pixels.empty() && !e->prepared && size_t(d.id) < wanted_.size() && wanted_[size_t(d.id)])
-            adoptDone(*e, d.surface, d.made);
-        else if (d.surface)
-            SDL_FreeSurface(d.surface);
+        const bool current = d.generation == generation_;
+        switch (d.kind) {
+            case Preparer::Kind::Art: {
+                Entry* e = current ? slot(d.id) : nullptr;
+                if (e && !e->texture && e->pixels.empty() && !e->prepared && size_t(d.id) < wanted_.size() &&
+                    wanted_[size_t(d.id)]) {
+                    adoptDone(*e, d.surface, d.made);
+                    d.surface = nullptr;
+                }
+                break;
+            }
+            case Preparer::Kind::Exact:
+            case Preparer::Kind::Stretched: {
+                auto& list = d.kind == Preparer::Kind::Exact ? variants_ : stretched_;
+                for (Variant& v : list)
+                    if (current && v.pending && v.sprite == d.id && v.w == d.w && v.h == d.h) {
+                        v.pending = false;
+                        if (d.surface) {
+                            fillTexture(v.entry, d.surface);
+                            d.surface = nullptr;
+                        } else {
+                            v.entry = std::move(d.made);
+                        }
+                    }
+                break;
+            }
+            case Preparer::Kind::Tinted: {
+                Entry* e = current ? slot(d.id) : nullptr;
+                if (e && e->tintAsked == d.colour && e->pixels.size() == d.made.pixels.size()) {
+                    e->tintCopy = std::move(d.made.pixels);
+                    e->tintCopyOf = d.colour;
+                }
+                break;
+            }
+        }
+        if (d.surface) SDL_FreeSurface(d.surface);
     }
 }
 
@@ -1156,9 +1274,9 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
             // Drawn at its own size: copied row by row, as is a stretched sprite's copy at its
             // drawn size; anything else is resampled.
             if (copiesUnscaled(d, p, *e))
-                copyInto(pic, *e, p, tint, steadyTint(*e, tint));
+                copyInto(pic, *e, p, tint, steadyTint(*e, tint, d.sprite));
             else if (Entry* copy = d.rotation == 0 ? stretchedCopy(d.sprite, *e, p) : nullptr) {
-                copyInto(pic, *copy, p, tint, steadyTint(*copy, tint));
+                copyInto(pic, *copy, p, tint, steadyTint(*copy, tint, -1));
                 ++stats_.stretched;
             }
             else
@@ -1176,7 +1294,7 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
     return true;
 }
 
-const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint) {
+const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint, SpriteId id) {
     // A large sprite drawn in the same colour frame after frame (a hazed scenery layer) keeps a
     // copy of its pixels with the colour in them, made once the colour has held for a while.
     if (tint.white() || e.pixels.size() < kTintCopyPixels) return nullptr;
@@ -1195,6 +1313,19 @@ const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint) {
     // count together.
     if (madeVariantIn_ == frame_) return nullptr;
     madeVariantIn_ = frame_;
+    if (Preparer* workers = id >= 0 ? aheadWorkers() : nullptr) {
+        // Made on a worker; drawn tinted pixel by pixel until it is taken in.
+        if (e.tintAsked == tint) return nullptr;
+        e.tintAsked = tint;
+        Preparer::Job job;
+        job.kind = Preparer::Kind::Tinted;
+        job.id = id;
+        job.generation = generation_;
+        job.source.pixels = e.pixels;
+        job.colour = tint;
+        workers->add(std::move(job));
+        return nullptr;
+    }
     e.tintCopy.resize(e.pixels.size());
     for (size_t i = 0; i < e.pixels.size(); ++i) e.tintCopy[i] = tintPixel(e.pixels[i], tint.k);
     e.tintCopyOf = tint;
@@ -1205,6 +1336,8 @@ void Renderer::copyInto(Picture& pic, const Entry& e, const Placement& p, const 
                         const std::vector<uint32_t>* tintedPixels) {
     const std::vector<uint32_t>& source = tintedPixels ? *tintedPixels : e.pixels;
     const Tint tint = tintedPixels ? Tint{} : given;
+    // A row opaque in the sprite is opaque in its tinted copy only if the colour is.
+    const bool opaqueStays = !tintedPixels || given.k[3] == 255;
     const int x0 = int(std::lround(p.x - 0.5f * float(e.width)));
     const int y0 = int(std::lround(p.y - 0.5f * float(e.height)));
     const int cols = std::max(1, int(std::lround(float(e.width) * p.fill)));
@@ -1215,7 +1348,7 @@ void Renderer::copyInto(Picture& pic, const Entry& e, const Placement& p, const 
         if (xBegin >= xEnd) continue;
         const uint32_t* s = source.data() + size_t(y) * size_t(e.width) + size_t(xBegin);
         uint32_t* d = pic.row(y0 + y) + (x0 + xBegin);
-        if (span.opaque && tint.white())
+        if (span.opaque && opaqueStays && tint.white())
             std::memcpy(d, s, sizeof(uint32_t) * size_t(xEnd - xBegin));
         else if (tint.white())
             blendSpan<false>(d, s, xEnd - xBegin, tint.k);

@@ -161,7 +161,7 @@ private:
         double pendingSince = 0;
         // The pixels with a steady colour multiplied in (see steadyTint).
         std::vector<uint32_t> tintCopy;
-        Tint tintCopyOf{0, 0, 0, 0}, tintSeen{0, 0, 0, 0};
+        Tint tintCopyOf{0, 0, 0, 0}, tintSeen{0, 0, 0, 0}, tintAsked{0, 0, 0, 0};
         int tintFrames = 0;
         uint64_t tintSeenIn = 0;
     };
@@ -174,6 +174,7 @@ private:
         int w = 0, h = 0;
         Entry entry;
         uint64_t lastUsed = 0;
+        bool pending = false;  // being made on a worker
     };
     struct Candidate {
         SpriteId sprite = -1;
@@ -214,6 +215,8 @@ private:
     static constexpr size_t kMaxStretched = 8;
     static constexpr float kStretchedMinPixels = 64 * 64;
     Entry* stretchedCopy(SpriteId id, const Entry& e, const Placement& p);
+    static void stretchedSize(const Placement& p, int& w, int& h);
+    static void stretch(const Entry& e, const Placement& p, Entry& copy);
     static void measureSpans(Entry& e);
 
     // On a software target the world is put together here, in a picture of the window's size that
@@ -230,7 +233,8 @@ private:
     bool firstItemCoversPicture(int outW, int outH);
     static bool copiesUnscaled(const DrawItem& d, const Placement& p, const Entry& e);
     static constexpr size_t kTintCopyPixels = 256 * 256;
-    const std::vector<uint32_t>* steadyTint(Entry& e, const Tint& tint);
+    // `id`: the sprite whose own entry `e` is (its copy can then be made on a worker), or -1.
+    const std::vector<uint32_t>* steadyTint(Entry& e, const Tint& tint, SpriteId id);
     static void copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& tint,
                          const std::vector<uint32_t>* tintedPixels);
     // `alone`: into a transparent picture of premultiplied pixels, alpha kept (a stretched copy).
@@ -243,6 +247,8 @@ private:
     void drawThrough(const Camera& cam, int outW, int outH);
 
     struct Preparer;
+    // The workers for art made ahead, started on first use; nullptr unless prepareAhead.
+    Preparer* aheadWorkers();
     bool outputSize(int& w, int& h) const;  // false without a target or with an empty one
     void setUpFrame(Scene& scene, int outW, int outH);
     void queueWanted();

@@ -871,5 +871,66 @@ TEST_F(WindowTest, AnAppliedWorldIsDrawnFromArtMadeAheadAndNeverWithAPieceMissin
     EXPECT_EQ(renderer.lastFrame().standIns, 0u);
 }
 
+// In a window the copies a steady drawing asks for are made on the workers, never in a frame: an
+// interface image's copy at its drawn size, a stretched sprite's copy and a hazed sprite's tinted
+// pixels. Until one is taken in, frames draw as before it was asked for, and the picture is the
+// same after as before.
+TEST_F(WindowTest, CopiesForSteadyDrawingAreMadeOnTheWorkersAndDrawTheSame) {
+    test::TempArtDir dir;
+    dir.write("ui/badge.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+              "<circle cx=\"50\" cy=\"50\" r=\"45\" fill=\"#FFCC33\"/></svg>");
+    dir.write("world0/water.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+              "<rect x=\"0\" y=\"20\" width=\"200\" height=\"80\" rx=\"20\" fill=\"#3399FF\" fill-opacity=\"0.8\"/></svg>");
+    dir.solid("world0/hills.svg", 600, 400, "#66CC66");
+    art.load(dir.path());
+    const SpriteId badge = art.require("ui/badge");
+    scene.create("MainCamera").add<Camera>();
+    SceneObject& hills = scene.create("hills");
+    hills.add<SpriteRenderer>()->sprite = art.require("world0/hills");
+    hills.get<SpriteRenderer>()->color = {0.8f, 0.9f, 1, 0.7f};  // hazed: a tinted copy
+    SceneObject& water = scene.create("water");
+    water.setPosition({0, -2, 0});
+    water.setLocalScale({3, 1.5f});  // stretched: a stretched copy
+    auto* waterLook = water.add<SpriteRenderer>();
+    waterLook->sprite = art.require("world0/water");
+    waterLook->sortingOrder = 1;
+    Renderer& renderer = window->renderer();
+    window->finishLoading();
+    renderer.applyWorld(0);
+    renderer.finishPreparing();
+    step();
+
+    auto file = shotPath("steady_before.png");
+    std::string error;
+    ASSERT_TRUE(window->saveScreenshot(file, error)) << error;
+    const std::string before = readBytes(file);
+
+    // The interface image drawn at 150 x 90 px frame after frame (as a stretched button is).
+    SDL_Texture* own = renderer.texture(badge);
+    for (int i = 0; i < 12; ++i) {
+        step();
+        renderer.texture(badge, 150, 90);
+        EXPECT_EQ(renderer.lastFrame().rasterised, 0u) << "frame " << i << ": a copy was made in a frame";
+    }
+    renderer.finishPreparing();
+    step();
+    SDL_Texture* copy = renderer.texture(badge, 150, 90);
+    ASSERT_NE(copy, own);
+    int w = 0, h = 0;
+    SDL_QueryTexture(copy, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 150);
+    EXPECT_EQ(h, 90);
+    EXPECT_EQ(renderer.lastFrame().stretched, 1u);
+    EXPECT_EQ(renderer.lastFrame().rasterised, 0u);
+
+    // A screenshot draws the hills from their tinted copy now, and the water resampled: the same
+    // picture as before the copies.
+    auto after = shotPath("steady_after.png");
+    ASSERT_TRUE(window->saveScreenshot(after, error)) << error;
+    EXPECT_TRUE(readBytes(after) == before) << "the copies changed the picture";
+}
+
 }  // namespace
 }  // namespace lm
