@@ -424,6 +424,7 @@ bool PrefsStore::commit(bool closing) {
     if (reason.empty()) {
         staged_.clear();
         clearAllStaged_ = false;
+        ++commitCount_;
         return true;
     }
     log_ << "prefs: could not save " << staged_.size() << (staged_.size() == 1 ? " change" : " changes")

@@ -74,6 +74,9 @@ public:
     // writes stay staged for the next flush, and the result is false.
     bool flush();
     bool hasStagedWrites() const { return clearAllStaged_ || !staged_.empty(); }
+    // Transactions committed so far: a change that must survive a kill whole (a payment and what it
+    // bought) goes in one of them.
+    int commitCount() const { return commitCount_; }
     // Drops every write staged since the last commit, as a process killed now would: the file
     // keeps what was last committed. The values in memory stay as they are.
     void discardStaged();
@@ -117,6 +120,7 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     mutable std::set<std::string, std::less<>> reported_;
     std::map<std::string, std::optional<Value>, std::less<>> staged_;  // nullopt: delete the key
+    int commitCount_ = 0;
     bool clearAllStaged_ = false;                                       // delete every row before the rest
 };
 

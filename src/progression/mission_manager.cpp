@@ -585,13 +585,13 @@ void MissionManager::showRewardPanel(SceneObject* panel, bool shown) {
     ScreenKit::setShown(missionUI, !shown);
 }
 
+// The coins are staged, not committed: the caller saves them with the missions they paid for, in
+// one commit, so a game killed in between neither loses them nor lets the missions pay again.
 void MissionManager::payCoins(float coins) {
     audioManager->playSound("reward");
     scoreManager->totalCoinCountSG(scoreManager->totalCoinCountSG() + coins);
-    if (PrefsStore* store = scene().service<PrefsStore>()) {
+    if (PrefsStore* store = scene().service<PrefsStore>())
         store->setFloat(keys::totalCoinCount, scoreManager->totalCoinCountSG());
-        store->flush();
-    }
 }
 
 void MissionManager::openGetMissionUI() { showRewardPanel(getMissionUI, true); }
@@ -627,10 +627,7 @@ void MissionManager::getMissionDaily(int i) {
         DayRolloverWait(timeTillNextDayMission, timeSavedBootMission, timeSavedSystemMission, kDailyWaitKeys)
             .anchor(store, *clock);
     dailyMissionFlag = false;
-    if (store) {
-        saved::setFlag(*store, keys::dailyMissionFlag, false);
-        store->flush();
-    }
+    if (store) saved::setFlag(*store, keys::dailyMissionFlag, false);
     ScreenKit::setShown(comeTomorrow, true);
     ScreenKit::setShown(dailySkipBtn, false);
     ScreenKit::setShown(getDailyMissionBtn, false);
@@ -684,11 +681,10 @@ void MissionManager::skipMission(int i) {
         scoreManager->BuyGemBtn();
         return;
     }
+    // The gems are committed with the mission they replace, by the save below.
     scoreManager->totalGemCountSG(scoreManager->totalGemCountSG() - float(skipCost));
-    if (PrefsStore* store = scene().service<PrefsStore>()) {
+    if (PrefsStore* store = scene().service<PrefsStore>())
         store->setFloat(keys::totalGemCount, scoreManager->totalGemCountSG());
-        store->flush();
-    }
     if (i > 0) {
         MissionClass& m = missions[size_t(slotMission(i))];
         m.activeMs = false;

@@ -544,7 +544,10 @@ TEST_F(Missions, CollectingTheSlotsPaysOnceAndReplacesThemWithGrownTargets) {
         EXPECT_FALSE(game.object("getMissionVideoBtn").get<UiButton>()->interactable())
             << "no video until the ad controller offers one";
         sounds();
+        const int commits = game.prefs().commitCount();
         c.collect(*this);
+        EXPECT_EQ(game.prefs().commitCount(), commits + 1)
+            << "the coins and the missions they paid for are saved together, so a kill cannot split them";
         EXPECT_FALSE(up("getMissionUI"));
         EXPECT_TRUE(up("mainUI"));
         EXPECT_TRUE(up("missionUI"));
@@ -612,10 +615,12 @@ TEST_F(Missions, CollectingTheDailyMissionPaysAndCoversItsPlaceUntilTomorrow) {
         click("MissionManager.openGetDailyMissionUI");
         EXPECT_TRUE(up("getDailyMissionUI"));
         sounds();
+        const int commits = game.prefs().commitCount();
         if (i == 0)
             click("MissionManager.getMissionDaily 0");
         else
             missions().GetDailyMissionEarnedReward();
+        EXPECT_EQ(game.prefs().commitCount(), commits + 1) << "the coins, the covered place and the wait in one commit";
         EXPECT_TRUE(played(sounds(), "rewardSound"));
         EXPECT_EQ(wallet().totalCoinCountSG(), coins + (i == 0 ? 150 : 300));
         EXPECT_EQ(game.prefs().getFloat(keys::totalCoinCount, -1), coins + (i == 0 ? 150 : 300));
@@ -738,7 +743,10 @@ TEST_F(Missions, ASkipTakesItsGemsOrChangesNothingWhenTheyAreShort) {
         mission(old).didDs += 1;
         const float target = c.place == 0 ? mission(old).countDs : mission(old).countMs;
         game.frames(1);
+        const int commits = game.prefs().commitCount();
         click("MissionManager.skipMission " + std::to_string(c.place));
+        EXPECT_EQ(game.prefs().commitCount(), commits + (c.skipped ? 1 : 0))
+            << "the gems and the mission they replaced are saved together";
         EXPECT_EQ(wallet().totalGemCountSG(), c.left);
         if (!c.skipped) {
             EXPECT_EQ(slot(c.place), old);
