@@ -76,7 +76,7 @@ void ClothShopMenu::load(const List& l) {
     for (size_t k = 1; k < n && store; ++k)
         (*l.flags)[k] = saved::getFlag(*store, saved::composite(l.flagsPrefix, int(k)), false);
     if (n > 0) (*l.flags)[0] = true;
-    const int chosen = store ? store->getInt(l.selectedKey, 0) : 0;
+    const int chosen = store && n > 0 ? saved::getIndex(*store, l.selectedKey, int(n)) : 0;
     *l.selected = inRange(*l.flags, chosen) && (*l.flags)[size_t(chosen)] ? chosen : 0;
 }
 

@@ -17,10 +17,9 @@ namespace {
 constexpr auto setShown = ScreenKit::setShown;
 
 // A saved choice outside the choices on offer (an edited store, or a list that became shorter)
-// loads as the default.
+// loads as the default, and the store reports it.
 int savedChoice(const PrefsStore* store, const char* key, size_t choices) {
-    const int v = store ? store->getInt(key, 0) : 0;
-    return v >= 0 && size_t(v) < choices ? v : 0;
+    return store ? saved::getIndex(*store, key, int(choices)) : 0;
 }
 }  // namespace
 
