@@ -63,9 +63,11 @@
 #include "bench/bench_driver.h"
 #include "bench/box2d_mirror.h"
 #include "core/player_controller.h"
+#include "core/saved_keys.h"
 #include "course/world_manager.h"
 #include "platform/art_library.h"
 #include "platform/physics.h"
+#include "platform/prefs_store.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
 #include "platform/ui_canvas.h"
@@ -243,11 +245,20 @@ private:
     fs::path path_;
 };
 
+// The data folder of a player whose first launch is over: the game starts at the title screen
+// rather than in the tutorial, so every benchmark measures the run.
+fs::path pastFirstLaunch(const fs::path& dataDir) {
+    PrefsStore store(dataDir);
+    saved::setFlag(store, keys::firstTimeAppOpen, false);
+    store.flush();
+    return dataDir;
+}
+
 int run(const Options& o, Clock::time_point programStart) {
     TempFolder data;
     SessionConfig config;
     config.headless = true;
-    config.dataDir = data.path() / "data";
+    config.dataDir = pastFirstLaunch(data.path() / "data");
     config.seed = o.seed;
     config.autoplay = o.autoplay;
     config.assetDir = LOLLIMERE_ASSET_DIR;
@@ -561,7 +572,7 @@ int runWindow(const Options& o) {
     TempFolder data;
     SessionConfig config;
     config.headless = false;
-    config.dataDir = data.path() / "data";
+    config.dataDir = pastFirstLaunch(data.path() / "data");
     config.seed = o.seed;
     config.autoplay = true;
     config.assetDir = LOLLIMERE_ASSET_DIR;

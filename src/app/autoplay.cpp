@@ -23,12 +23,14 @@
 #include "platform/collider2d.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
+#include "platform/ui_text.h"
 #include "platform/ui_widgets.h"
 #include "progression/free_reward_menu.h"
 #include "progression/score_manager.h"
 #include "progression/shop_run_manager.h"
 #include "screens/main_menu.h"
 #include "screens/revival_menu.h"
+#include "tutorial/game_manager_tut.h"
 
 namespace lm {
 
@@ -1176,9 +1178,9 @@ void AutoPlayer::sceneStart() {
     gameManager_ = s.require("GameManager").get<GameManager>();
     if (SceneObject* o = s.find("RevivalMenu")) revivalMenu_ = o->get<RevivalMenu>();
     if (SceneObject* o = s.find("loadingUI")) loadingUI_ = o;
-    tutorialPlayer_ = s.find("PlayerControllerTut");
     if (SceneObject* o = s.find("AdsManager")) ads_ = o->get<AdsManager>();
     if (SceneObject* o = s.find("FreeRewardMenu")) freeReward_ = o->get<FreeRewardMenu>();
+    if (SceneObject* o = s.find("GameManagerTut")) tutorial_ = o->get<GameManagerTut>();
     clicks_ = s.service<ClickService>();
 
     Brain& b = *brain_;
@@ -1438,6 +1440,41 @@ bool AutoPlayer::giftWaiting() const {
     return b && b->interactable();
 }
 
+void AutoPlayer::pressKey(int32_t keyCode) {
+    Brain& b = *brain_;
+    for (int i = 0; i < kButtons; ++i)
+        if (kActionKeys[i] == keyCode && b.keyFree(i, scene().time().frameCount)) {
+            scene().input().queueKey(keyCode, true);
+            b.held[i] = true;
+            b.pressedAt[i] = scene().time().frameCount;
+            b.releasedAt[i] = b.pressedAt[i] + kHold;
+        }
+}
+
+// The tutorial, as a player takes it: carry on when it is paused, start it from its start screen,
+// and while a lesson's card is up, press what the lesson lights up: the button with the glowing
+// ring, by the key on its cap. The last card's way on leads to the title screen.
+bool AutoPlayer::takeTutorial() {
+    if (!tutorial_ || !tutorial_->tutorialAll || !tutorial_->tutorialAll->active()) return false;
+    if (clickButton("TutorialPauseMenu.resumeBtn") || clickButton("TutorialMenu.startBtn")) return true;
+    if (tutorial_->finishDialog && tutorial_->finishDialog->active()) {
+        clickButton("TutorialPauseMenu.exitBtn");
+        return true;
+    }
+    bool lessonOpen = false;
+    for (const SceneObject* d : tutorial_->dialogs()) lessonOpen = lessonOpen || (d && d->active());
+    if (!lessonOpen) return true;
+    for (const SceneObject* hint : {tutorial_->jumpPS, tutorial_->dropPS, tutorial_->dashPS, tutorial_->parachutePS}) {
+        if (!hint || !hint->active() || !hint->parent()) continue;
+        const UiButton* button = hint->parent()->get<UiButton>();
+        const UiText* cap = hint->parent()->getInChildren<UiText>();
+        if (!button || !button->interactable() || !cap) continue;
+        if (const auto key = keyCodeFromName(cap->text())) pressKey(*key);
+        return true;
+    }
+    return true;
+}
+
 void AutoPlayer::takeScreens() {
     releaseAllKeys();
     const int64_t now = scene().time().frameCount;
@@ -1468,6 +1505,7 @@ void AutoPlayer::takeScreens() {
         return;
     }
     offerSince_ = -1;
+    if (takeTutorial()) return;
     if (buyBoost()) return;
     // Videos while they are ready: the congratulation panel closed first, then a free gift on
     // its screen, the run's coins doubled on the end-of-run screen, and the way to the gifts
@@ -1486,8 +1524,6 @@ void AutoPlayer::takeScreens() {
         "FreeRewardMenu.exitBtn",     // the free gifts, once no video is ready
         "DeathMenu.restartGame",      // end-of-run screen: run again
         "ShopRunManager.runBtn",      // boost screen: go
-        "TutorialPauseMenu.exitBtn",  // the first-launch tutorial is left at once
-        "TutorialMenu.exitBtn",
         "CustomizeMenu.exitBtn",      // opened once after the first tutorial
         "MissionManager.getMissions 0",       // a mission reward panel: take the coins
         "MissionManager.getMissionDaily 0",
@@ -1498,11 +1534,6 @@ void AutoPlayer::takeScreens() {
     };
     for (const char* door : kDoors)
         if (clickButton(door)) return;
-    // The tutorial's run has no exit of its own: its back key pauses it, and the pause screen has one.
-    if (tutorialPlayer_ && tutorialPlayer_->active() && now >= nextEscape_) {
-        tapKey(kBackKey);
-        nextEscape_ = now + 90;
-    }
 }
 
 // ---------------------------------------------------------------- dump

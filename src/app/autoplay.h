@@ -8,7 +8,9 @@
 // sequences and presses the keys of the cheapest one: jumps over gaps and spikes, double jumps,
 // parachute glides, dashes and drops. Between runs it takes the screens in turn: the run button,
 // the boost screen, the free revive when it is offered, otherwise the exit, the doubled coins and
-// the day's free gifts while videos are ready for them, then a restart.
+// the day's free gifts while videos are ready for them, then a restart. In the
+// tutorial it does what each lesson's card asks: it presses the key of the button the lesson
+// lights up, and once the last card is up it goes on to the title screen.
 //
 // It draws no random numbers and allocates nothing per frame, so the same seed gives the same
 // session. docs/autoplay.md tells how it decides.
@@ -24,6 +26,7 @@ class AdsManager;
 class ClickService;
 class FreeRewardMenu;
 class GameManager;
+class GameManagerTut;
 class PlayerController;
 class RevivalMenu;
 class UiButton;
@@ -81,6 +84,9 @@ private:
     void takeScreens();
     bool buyBoost();
     bool giftWaiting() const;
+    // True while the tutorial is up (whether or not it pressed something this time).
+    bool takeTutorial();
+    void pressKey(int32_t keyCode);
     // The first shown, usable button bound to this handler, or nullptr.
     UiButton* usableButton(const char* handler) const;
     bool anyButtonBound(const char* handler) const;
@@ -94,7 +100,7 @@ private:
     GameManager* gameManager_ = nullptr;
     RevivalMenu* revivalMenu_ = nullptr;
     SceneObject* loadingUI_ = nullptr;
-    SceneObject* tutorialPlayer_ = nullptr;
+    GameManagerTut* tutorial_ = nullptr;
     AdsManager* ads_ = nullptr;
     FreeRewardMenu* freeReward_ = nullptr;
     ClickService* clicks_ = nullptr;

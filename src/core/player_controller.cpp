@@ -228,21 +228,8 @@ void PlayerController::update(float dt) {
 
     if (physics_ && groundCheck) grounded = physics_->overlapCircle(groundCheck->position().xy(), kGroundProbeRadius, groundLayer);
 
-    if (playerAnimator && body_) {
-        const Vec2 v = body_->velocity();
-        if (v.y != lastJumpVelocity_) {
-            lastJumpVelocity_ = v.y;
-            playerAnimator->setFloat("jumpVelocity", v.y);
-        }
-        if (!grounded != lastJump_) {
-            lastJump_ = !grounded;
-            playerAnimator->setBool("jump", !grounded);
-        }
-        if (scene().time().timeScale > 0 && v.x != lastSpeed_) {
-            lastSpeed_ = v.x;
-            playerAnimator->setFloat("speed", v.x);
-        }
-    }
+    if (playerAnimator && body_)
+        animatorParams_.apply(*playerAnimator, body_->velocity(), grounded, scene().time().timeScale > 0);
 }
 
 void PlayerController::runningStep(float dt) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "core/run_animator_params.h"
 #include "platform/math.h"
 #include "platform/renderable.h"
 #include "platform/scene.h"
@@ -309,8 +310,7 @@ private:
     SpriteRenderer* shieldRenderer_ = nullptr;
     ParticleEmitter* staffPS_ = nullptr;
     // Animator parameter values last written, so each is written only when it changes.
-    float lastJumpVelocity_ = 0, lastSpeed_ = 0;
-    bool lastJump_ = false;
+    RunAnimatorParams animatorParams_;
 };
 
 }  // namespace lm

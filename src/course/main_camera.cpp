@@ -10,20 +10,24 @@ void MainCamera::sceneStart() {
     camPos = object().position();
 }
 
-void MainCamera::update(float) {
-    const Vec3 p = playerController->object().position();
+void MainCamera::followStep(SceneObject& cam, Vec3 p, float ceilingY, float originY, const Vec3& camPos,
+                            Vec3& lastPos, float& disx, float& disy, float& jumpEffect, bool frozen) {
     disx = p.x - lastPos.x;
     disy = p.y - lastPos.y;
-    jumpEffect = p.y / 10.0f;
-    if (playerController->spikeDeathSG()) return;
-    SceneObject& cam = object();
+    jumpEffect = (p.y - originY) / 10.0f;
+    if (frozen) return;
     const Vec3 c = cam.position();
-    if (p.y < maxCameraTransform->position().y) {
+    if (p.y < ceilingY) {
         cam.setPosition({c.x + disx, camPos.y + jumpEffect, c.z});
     } else if (disx != 0 || disy != 0) {
         cam.setPosition({c.x + disx, c.y + disy, c.z});
     }
     if (!(p == lastPos)) lastPos = p;
+}
+
+void MainCamera::update(float) {
+    followStep(object(), playerController->object().position(), maxCameraTransform->position().y, 0, camPos, lastPos,
+               disx, disy, jumpEffect, playerController->spikeDeathSG());
 }
 
 void MainCamera::afterUpdate() {

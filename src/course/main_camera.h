@@ -19,6 +19,11 @@ public:
     float jumpEffect = 0;
     SceneObject* immuneFloor = nullptr;
 
+    // One frame of the follow for a camera object and a character at p: the steps since the
+    // last look, then the camera's move (none while frozen). Heights count from originY.
+    static void followStep(SceneObject& cam, Vec3 p, float ceilingY, float originY, const Vec3& camPos, Vec3& lastPos,
+                           float& disx, float& disy, float& jumpEffect, bool frozen = false);
+
     void sceneStart() override;
     void update(float dt) override;
     void afterUpdate() override;

@@ -5,6 +5,8 @@
 #include "core/game_manager.h"
 #include "core/saved_keys.h"
 #include "course/world_manager.h"
+#include "platform/camera.h"
+#include "platform/particle_emitter.h"
 #include "platform/prefs_store.h"
 #include "platform/system.h"
 #include "platform/ui_text.h"
@@ -17,6 +19,9 @@
 #include "screens/gallery_menu.h"
 #include "screens/make_candy_menu.h"
 #include "screens/screen_kit.h"
+#include "tutorial/game_manager_tut.h"
+#include "tutorial/player_controller_tut.h"
+#include "tutorial/tutorial_menu.h"
 
 namespace lm {
 
@@ -40,6 +45,7 @@ void MainMenu::sceneStart() {
     exitMenu = need<ExitMenu>(s, "ExitMenu");
     customizeMenu = need<CustomizeMenu>(s, "CustomizeMenu");
     shopMenu = need<ShopMenu>(s, "ShopMenu");
+    if (SceneObject* o = s.find("TutorialMenu")) tutorialMenu = o->get<TutorialMenu>();
 
     const PrefsStore* store = s.service<PrefsStore>();
     worldSelectedSG = WorldManager::savedWorld(store);
@@ -56,7 +62,12 @@ void MainMenu::sceneStart() {
 
 Routine MainMenu::LateStart() {
     co_await waitSeconds(1.0);
-    if (!firstTimeAppOpen) setShown(tutorialAll, false);
+    if (firstTimeAppOpen && tutorialMenu) {
+        tutorialBtn();
+        tutorialMenu->startBtn();
+    } else {
+        setShown(tutorialAll, false);
+    }
     co_await waitSeconds(0.1);
     setShown(loadingUI, false);
 }
@@ -129,6 +140,21 @@ void MainMenu::galleryBtn() {
     hideMainScreen();
 }
 
+void MainMenu::tutorialBtn() {
+    if (!tutorialMenu) return;
+    if (mainCamera) mainCamera->enabled = false;
+    if (mainCameraTut) mainCameraTut->enabled = true;
+    setShown(tutorialAll, true);
+    if (playerControllerTut && playerControllerTut->powerupExplodeTutPS) {
+        playerControllerTut->powerupExplodeTutPS->stop();
+        playerControllerTut->powerupExplodeTutPS->clear();
+    }
+    setShown(tutorialMenu->tutorialUI, true);
+    setShown(mainUI, false);
+    setShown(missionManager->missionUI, false);
+    setShown(scoreUI, false);
+}
+
 void MainMenu::exitBtn() {
     setShown(exitMenu->exitUI, true);
     hideMainScreen();
@@ -187,7 +213,11 @@ void MainMenu::fields(Fields& f) {
     f("upBtn", upBtn);
     f("downBtn", downBtn);
     f("fpsText", fpsText);
+    f("mainCamera", mainCamera);
+    f("mainCameraTut", mainCameraTut);
     f("tutorialAll", tutorialAll);
+    f("playerControllerTut", playerControllerTut);
+    f("gameManagerTut", gameManagerTut);
     f("rateAppLink", rateAppLink, Data);
     f("shareAppLink", shareAppLink, Data);
     f("linkCopiedUI", linkCopiedUI);

@@ -6,8 +6,8 @@
 // with a short note), and the frame-rate readout. It hides the loading cover shortly after launch
 // and answers the back key with the exit question.
 //
-// The tutorial door comes with the tutorial: until the scene has one, a first launch simply
-// stays on the title screen.
+// Its tutorial door switches to the tutorial's own course and camera; at the first launch the
+// tutorial opens and starts by itself.
 #include <string>
 #include <vector>
 
@@ -16,6 +16,10 @@
 namespace lm {
 
 class AudioManager;
+class Camera;
+class GameManagerTut;
+class PlayerControllerTut;
+class TutorialMenu;
 class CustomizeMenu;
 class ExitMenu;
 class GalleryMenu;
@@ -40,7 +44,13 @@ public:
     UiButton* upBtn = nullptr;
     UiButton* downBtn = nullptr;
     SceneObject* fpsText = nullptr;
+    // The game's camera and the tutorial's, everything that belongs to the tutorial, and its
+    // player and manager.
+    Camera* mainCamera = nullptr;
+    Camera* mainCameraTut = nullptr;
     SceneObject* tutorialAll = nullptr;
+    PlayerControllerTut* playerControllerTut = nullptr;
+    GameManagerTut* gameManagerTut = nullptr;
     // Configuration: the store app's page opened by the rate button on a phone, and the store's
     // web page, shared from a phone and opened or copied on the desktop.
     std::string rateAppLink;
@@ -65,6 +75,7 @@ public:
     MakeCandyMenu* makeCandyMenu = nullptr;
     CustomizeMenu* customizeMenu = nullptr;
     ShopMenu* shopMenu = nullptr;
+    TutorialMenu* tutorialMenu = nullptr;  // none in a scene without the tutorial
 
     // ---- button handlers
     // Hides the main screen, the counter panel and the mission panel, then prepares the run
@@ -78,6 +89,8 @@ public:
     // Opens the customisation screen over the world (the first launch's tutorial leads here too).
     void customizeBtn();
     void galleryBtn();
+    // Switches to the tutorial: its camera, its course and its start screen.
+    void tutorialBtn();
     void exitBtn();
     void shareApp();
     void rateApp();

@@ -22,17 +22,7 @@
 namespace lm {
 namespace {
 
-HarnessOptions autoplayOptions(uint64_t seed) {
-    HarnessOptions o;
-    o.seed = seed;
-    o.sceneDataDir = std::filesystem::path(LOLLIMERE_ASSET_DIR) / "scene";
-    o.assemble = [](Scene& scene, const AssemblyContext& context) {
-        AssemblyContext withPlayer = context;
-        withPlayer.autoplay = true;
-        assembleGameScene(scene, withPlayer);
-    };
-    return o;
-}
+HarnessOptions autoplayOptions(uint64_t seed) { return autoplayHarness(seed); }
 
 class AutoPlay : public ::testing::Test {
 protected:

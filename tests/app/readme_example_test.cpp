@@ -1,5 +1,6 @@
-// The README's driver example is a promise: run as written on a fresh data folder, every line of
-// it is carried out and the run it starts is going at its dump.
+// The README's driver example is a promise: run as written on a fresh data folder (a first launch,
+// which opens the tutorial), every line of it is carried out and the run it starts is going at its
+// dump. The README's other scripts start on a folder past its first launch, as it says.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -34,7 +35,9 @@ std::string readmeExample() {
 TEST(ReadmeExample, RunsAsWrittenWithNothingRefused) {
     const std::string script = readmeExample();
     ASSERT_NE(script.find("click"), std::string::npos) << "the README's example was not found";
-    GameHarness game;
+    HarnessOptions fresh;
+    fresh.firstLaunch = true;
+    GameHarness game(fresh);
     game.session().setScript(parseScript(script, "README.md"));
     game.session().run({});
     EXPECT_TRUE(game.session().finished()) << "the example ends with quit";
@@ -76,9 +79,12 @@ std::vector<std::string> readmeScripts() {
 TEST(ReadmeExample, EveryScriptInItRunsWithNothingRefused) {
     const std::vector<std::string> scripts = readmeScripts();
     ASSERT_GE(scripts.size(), 3u) << "the example, the clock lines and the mission clicks";
+    const std::string example = readmeExample();
     for (const std::string& script : scripts) {
         SCOPED_TRACE(script);
-        GameHarness game;
+        HarnessOptions options;
+        options.firstLaunch = script == example;
+        GameHarness game(options);
         game.session().setScript(parseScript(script, "README.md"));
         game.session().run({});
         for (const auto& snap : game.session().dump()["snapshots"])

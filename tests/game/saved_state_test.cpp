@@ -23,6 +23,7 @@ protected:
     // Launches again on a store prepared by `prepare`; returns what the launch wrote on the error stream.
     std::string relaunchWith(const std::function<void(PrefsStore&)>& prepare) {
         game.prefs().deleteAll();
+        GameHarness::markFirstLaunchDone(game.prefs());
         prepare(game.prefs());
         testing::internal::CaptureStderr();
         game.relaunch();

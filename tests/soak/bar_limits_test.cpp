@@ -11,7 +11,7 @@ namespace lm::soak {
 namespace {
 
 TEST(BarLimits, RegenerationStopsAtTheMaximum) {
-    PlaySession game(5);
+    PlaySession game(5, false, false);
     Session& s = game.session();
     for (int i = 0; i < 90; ++i) game.frame();
     std::string reason;

@@ -44,8 +44,13 @@ std::string number(double v) {
 
 // ---------------------------------------------------------------- PlaySession
 
-PlaySession::PlaySession(uint64_t seed, bool autoplay)
+PlaySession::PlaySession(uint64_t seed, bool autoplay, bool firstLaunch)
     : seed_(seed), autoplay_(autoplay && autoplayBuilt()), dir_("lollimere-soak"), clock_(true, 60) {
+    if (!firstLaunch) {
+        PrefsStore store(dir_.path() / "data");
+        GameHarness::markFirstLaunchDone(store);
+        store.flush();
+    }
     clock_.setLocal(2025, 6, 1, 9, 30, 0);
     clock_.setBootMillis(7200000);
     SessionConfig config;

@@ -33,10 +33,12 @@ namespace soak {
 bool autoplayBuilt();
 
 // The game headless with a fresh data folder, a fixed seed and a clock that moves with the frames;
-// with `autoplay` the game's built-in player has the controls (where it is built).
+// with `autoplay` the game's built-in player has the controls (where it is built). A fresh folder
+// opens the tutorial by itself; `firstLaunch` false starts where the first launch's tutorial has
+// been left, at the title screen.
 class PlaySession {
 public:
-    explicit PlaySession(uint64_t seed, bool autoplay = false);
+    explicit PlaySession(uint64_t seed, bool autoplay = false, bool firstLaunch = true);
     ~PlaySession();
     Session& session() { return *session_; }
     uint64_t seed() const { return seed_; }

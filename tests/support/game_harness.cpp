@@ -6,7 +6,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/saved_keys.h"
 #include "platform/input.h"
+#include "platform/prefs_store.h"
 
 namespace lm {
 
@@ -46,12 +48,32 @@ VirtualButton button(std::string_view name) {
 }
 }  // namespace
 
+HarnessOptions autoplayHarness(uint64_t seed, bool firstLaunch) {
+    HarnessOptions o;
+    o.seed = seed;
+    o.firstLaunch = firstLaunch;
+    o.sceneDataDir = fs::path(LOLLIMERE_ASSET_DIR) / "scene";
+    o.assemble = [](Scene& scene, const AssemblyContext& context) {
+        AssemblyContext withPlayer = context;
+        withPlayer.autoplay = true;
+        assembleGameScene(scene, withPlayer);
+    };
+    return o;
+}
+
 GameHarness::GameHarness(HarnessOptions options)
     : options_(std::move(options)), clock_(options_.hasBootClock, options_.utcOffsetMinutes) {
     clock_.setLocal(2025, 3, 14, 10, 0, 0);
     clock_.setBootMillis(3600000);
+    if (!options_.firstLaunch) {
+        PrefsStore store(dir_.path() / "data");
+        markFirstLaunchDone(store);
+        store.flush();
+    }
     start();
 }
+
+void GameHarness::markFirstLaunchDone(PrefsStore& store) { saved::setFlag(store, keys::firstTimeAppOpen, false); }
 
 GameHarness::~GameHarness() { session_.reset(); }
 

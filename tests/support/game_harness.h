@@ -9,7 +9,9 @@
 //   game.frames(10);
 //   EXPECT_GT(game.find<PlayerController>("PlayerController").meterCount, 0);
 //
-// The clock stands still unless the test moves it (clock().advanceMillis(...)).
+// The clock stands still unless the test moves it (clock().advanceMillis(...)). The data folder
+// starts past the first launch (HarnessOptions::firstLaunch gives the fresh folder whose launch
+// opens the tutorial).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,7 +62,14 @@ struct HarnessOptions {
     // load and show does; unscripted loads never finish, so no video is ready) rather than the
     // desktop stand-in.
     bool scriptedAds = true;
+    // A fresh data folder opens the tutorial by itself. Unless a test asks for that first launch,
+    // the folder starts as a player's does once the tutorial has been left once: at the title
+    // screen.
+    bool firstLaunch = false;
 };
+
+// The game's scene with its built-in player at the controls (--autoplay), on the game's scene data.
+HarnessOptions autoplayHarness(uint64_t seed, bool firstLaunch = false);
 
 class GameHarness {
 public:
@@ -73,6 +82,10 @@ public:
 
     explicit GameHarness(HarnessOptions options = {});
     ~GameHarness();
+
+    // Writes what a player's store holds once the first launch's tutorial has been left: the
+    // game then opens at the title screen.
+    static void markFirstLaunchDone(PrefsStore& store);
 
     Session& session() { return *session_; }
     Scene& scene() { return session_->scene(); }
