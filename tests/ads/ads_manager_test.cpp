@@ -266,6 +266,7 @@ const RewardCase& caseNamed(const std::vector<RewardCase>& cases, const std::str
 // A fresh game on an empty save, both slots loading in the first frames, up to the case's screen.
 void freshOn(RewardedVideos& t, const RewardCase& c) {
     t.game.prefs().deleteAll();
+    GameHarness::markFirstLaunchDone(t.game.prefs());
     t.game.prefs().flush();
     t.game.relaunch();
     t.line("ad script load ok 1");
@@ -496,6 +497,7 @@ TEST_F(RewardedVideos, ATamperedLeftOverRewardPaysNothingStrange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.coins));
         game.prefs().deleteAll();
+        GameHarness::markFirstLaunchDone(game.prefs());
         game.prefs().setString(keys::pendingReward, c.name);
         game.prefs().setFloat(keys::pendingRewardCoins, c.coins);
         game.prefs().flush();

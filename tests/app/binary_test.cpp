@@ -247,6 +247,8 @@ TEST_F(Binary, AGameKilledAfterTheVideoEarnedItsGiftPaysTheGiftAtItsNextLaunch) 
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("killed at ") + c.killAt);
         const std::string folder = (dir.path() / (std::string("data") + c.killAt)).string();
+        // A folder past its first launch, which would open the tutorial over the counter panel.
+        ASSERT_EQ(runProgram(dir, {"prefs", "set", "firstTimeAppOpenKey", "text", "False", "--data-dir", folder}).status, 0);
         const auto script = dir.write("kill.txt", std::string("1.8 click ScoreManager.FreeRewardBtn\n"
                                                               "2 click FreeRewardMenu.watchVideoClick\n") +
                                                       c.killAt + " kill\n");

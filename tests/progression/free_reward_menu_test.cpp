@@ -163,6 +163,7 @@ TEST_F(FreeReward, TheGiftsComeBackAfterMidnightAndNotBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game.prefs().deleteAll();
+        GameHarness::markFirstLaunchDone(game.prefs());
         game.prefs().flush();
         game.clock().setHasBootClock(c.bootClock);
         game.clock().setBootMillis(3600000);
