@@ -87,6 +87,8 @@ void PlayerControllerTut::update(float dt) {
     if (physics_ && groundCheck)
         grounded = physics_->overlapCircle(groundCheck->position().xy(), kGroundProbeRadius, groundLayer);
 
+    showAirPictures();
+
     if (playerAnimatorTut && body_)
         animatorParams_.apply(*playerAnimatorTut, body_->velocity(), grounded, scene().time().timeScale > 0);
 }
@@ -104,6 +106,15 @@ void PlayerControllerTut::keyTaps() {
                          {kKeyParachute, parachuteBtn, &PlayerControllerTut::parachuteBtnClick}};
     for (const Tap& t : taps)
         if (in.getKeyDown(t.key) && t.button && t.button->object().active() && touchable(t.button)) (this->*t.click)();
+}
+
+void PlayerControllerTut::showAirPictures() {
+    auto show = [](UiButton* b, SpriteId sprite) {
+        UiImage* img = b ? b->object().get<UiImage>() : nullptr;
+        if (img && sprite >= 0 && img->sprite != sprite) img->sprite = sprite;
+    };
+    show(jumpBtn, grounded ? jumpOneSprite : jumpTwoSprite);
+    show(dropBtn, grounded ? dropSprite : dropInstSprite);
 }
 
 void PlayerControllerTut::onContactStay(Collider2D& other) {

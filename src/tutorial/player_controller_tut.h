@@ -7,6 +7,7 @@
 
 #include "core/run_animator_params.h"
 #include "platform/math.h"
+#include "platform/renderable.h"
 #include "platform/scene.h"
 
 namespace lm {
@@ -63,6 +64,9 @@ public:
     UiButton* dropBtn = nullptr;
     UiButton* dashBtn = nullptr;
     UiButton* parachuteBtn = nullptr;
+    // The jump and drop buttons' pictures on the ground and in the air (the double jump and the
+    // instant drop), as on the run's buttons.
+    SpriteId jumpOneSprite = -1, jumpTwoSprite = -1, dropSprite = -1, dropInstSprite = -1;
     ParticleEmitter* powerupExplodeTutPS = nullptr;
 
     bool dashFlagSG() const { return dashFlag; }
@@ -107,6 +111,7 @@ private:
     // The keyboard's way of tapping a button: the key a button shows works while the button
     // could be tapped.
     void keyTaps();
+    void showAirPictures();
 
     Body2D* body_ = nullptr;
     BoxCollider2D* box_ = nullptr;

@@ -14,7 +14,9 @@
 #include "app/autoplay.h"
 #include "core/player_controller.h"
 #include "core/saved_keys.h"
+#include "platform/art_library.h"
 #include "platform/body2d.h"
+#include "platform/presentation.h"
 #include "platform/camera.h"
 #include "platform/prefs_store.h"
 #include "platform/sprite_renderer.h"
@@ -114,6 +116,10 @@ protected:
         dashLesson();
         parachuteLesson();
     }
+    // Whether the button shows that picture.
+    bool shows(const char* button, const char* sprite) {
+        return game.object(button).get<UiImage>()->sprite == game.scene().service<ArtLibrary>()->find(sprite);
+    }
     int openCards() {
         int n = 0;
         for (SceneObject* d : lessons().dialogs()) n += d->active() ? 1 : 0;
@@ -175,6 +181,7 @@ TEST_F(Tutorial, EachCardWaitsForItsActionAndClosesWhenItIsDone) {
     ASSERT_TRUE(waitFor([&] { return timeScale() == 0; }, 2));
     EXPECT_LE(vy(), 0);
     EXPECT_TRUE(up("jumpPS"));
+    EXPECT_TRUE(shows("tutJumpBtn", "hud/btn_jump_two")) << "in the air the button offers the double jump";
     const float top = y();
     game.seconds(2);  // unscaled time goes by; the course stands still
     EXPECT_EQ(y(), top);
@@ -202,6 +209,9 @@ TEST_F(Tutorial, EachCardWaitsForItsActionAndClosesWhenItIsDone) {
     ASSERT_TRUE(waitFor([&] { return timeScale() == 0; }, 2));
     EXPECT_TRUE(up("dropPS"));
     EXPECT_TRUE(lessons().insDropFlag);
+    EXPECT_TRUE(shows("tutDropBtn", "hud/btn_drop_inst"));
+    EXPECT_TRUE(game.object("tutDropBtn").get<UiButton>()->interactable());
+    EXPECT_FALSE(game.object("tutJumpBtn").get<UiButton>()->interactable()) << "only the lesson's button";
     game.tap("X");
     game.frames(2);
     EXPECT_FALSE(up("insDropDialog"));
@@ -300,6 +310,17 @@ TEST_F(Tutorial, PausesByKeyOrButtonOnUnscaledTimeAndTheBackKeyResumes) {
     click("TutorialPauseMenu.resumeBtn");
     EXPECT_TRUE(tut().runningSG());
     EXPECT_TRUE(up("singleJumpDialog"));
+}
+
+TEST_F(Tutorial, GoingToTheBackgroundPausesItAndOnlyIt) {
+    Presentation* p = game.scene().service<Presentation>();
+    ASSERT_TRUE(p && p->onAppPause);
+    toFirstLesson();
+    p->onAppPause();
+    EXPECT_TRUE(up("tutorialPauseUI"));
+    EXPECT_EQ(timeScale(), 0);
+    EXPECT_FALSE(up("pauseUI")) << "the run's pause screen stays shut";
+    EXPECT_TRUE(shows("tutJumpBtn", "hud/btn_jump_one"));
 }
 
 TEST_F(Tutorial, PausedDuringAFreezeItFreezesAgainOnResuming) {

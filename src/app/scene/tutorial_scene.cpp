@@ -166,7 +166,7 @@ private:
                     auto* column = slab.add<FloorColumn>();
                     column->body = kit_.sprite(world_art::course(0, "floor_column"));
                     // The slabs stand end to end: one cake under all of them, with no cliffs.
-                    column->width = kSlabWidth + 0.2f;
+                    column->width = kSlabWidth + 0.6f;
                     column->top = -0.1f;
                 }
                 gen->platsObjects.push_back(&slab);
@@ -278,6 +278,10 @@ private:
         player_->dropBtn = buttons[1];
         player_->dashBtn = buttons[2];
         player_->parachuteBtn = buttons[3];
+        player_->jumpOneSprite = kit_.sprite("hud/btn_jump_one");
+        player_->jumpTwoSprite = kit_.sprite("hud/btn_jump_two");
+        player_->dropSprite = kit_.sprite("hud/btn_drop");
+        player_->dropInstSprite = kit_.sprite("hud/btn_drop_inst");
         kit_.button("tutPauseBtn", &ui, UiAnchor::TopLeft, {100, -100}, {120, 120}, "hud/btn_pause",
                     "PlayerControllerTut.pauseRun", [p = player_] { p->pauseRun(); });
         ui.hide();
