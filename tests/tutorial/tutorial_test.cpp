@@ -6,6 +6,7 @@
 // built-in player takes it like a player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -310,6 +311,24 @@ TEST_F(Tutorial, PausesByKeyOrButtonOnUnscaledTimeAndTheBackKeyResumes) {
     click("TutorialPauseMenu.resumeBtn");
     EXPECT_TRUE(tut().runningSG());
     EXPECT_TRUE(up("singleJumpDialog"));
+}
+
+// The hint on the button breathes on unscaled time: it keeps moving while the course is frozen.
+TEST_F(Tutorial, TheHintBreathesWhileTheCourseIsFrozen) {
+    toFirstLesson();
+    jumpLesson();
+    ASSERT_TRUE(landOn(kOnFloor));
+    click("PlayerControllerTut.jumpBtnClick");
+    ASSERT_TRUE(waitFor([&] { return timeScale() == 0; }, 2));
+    const UiImage& glow = *game.object("jumpPS").get<UiImage>();
+    float least = glow.color.a, most = glow.color.a;
+    for (int i = 0; i < 60; ++i) {
+        game.frames(1);
+        least = std::min(least, glow.color.a);
+        most = std::max(most, glow.color.a);
+    }
+    EXPECT_EQ(timeScale(), 0);
+    EXPECT_GT(most - least, 0.3f);
 }
 
 TEST_F(Tutorial, GoingToTheBackgroundPausesItAndOnlyIt) {
