@@ -1,5 +1,9 @@
 #include "platform/renderer.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -295,6 +299,12 @@ struct Renderer::Preparer {
     std::vector<std::thread> threads;
 
     explicit Preparer(size_t count) : working(count, -1) {
+#if defined(__GLIBC__)
+        // Pictures of megabytes come and go on these threads and the main one: with a fixed
+        // threshold each goes back to the system when freed, instead of the threshold rising to
+        // its size and later ones staying in a thread's heap.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
         for (size_t i = 0; i < count; ++i) threads.emplace_back([this, i] { run(i); });
     }
     ~Preparer() {

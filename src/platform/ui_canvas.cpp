@@ -473,10 +473,37 @@ void UiCanvas::drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pw, 
     UiBox clip = canvas;
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    for (const Node& n : nodes_) {
+    // Widgets under an opaque box over the whole canvas (the loading cover) cannot be seen: they
+    // are drawn into the one pixel at the top left, which the box then covers. That costs next to
+    // nothing and keeps their textures and texts made, so the first frame without the box draws
+    // them as any other frame does.
+    size_t firstSeen = 0;
+    for (size_t i = nodes_.size(); i-- > 0 && firstSeen == 0;) {
+        const Node& n = nodes_[i];
+        if (!n.active || !(n.rect->clip_ == canvas)) continue;
+        for (uint32_t g = 0; g < n.graphicCount; ++g)
+            if (graphics_[n.firstGraphic + g]->hidesUnder(n.rect->box_, n.tint, canvas)) firstSeen = i;
+    }
+    hiddenLastFrame_ = 0;
+    const SDL_Rect corner{0, 0, 1, 1};
+    bool inCorner = false;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
         if (!n.active || n.graphicCount == 0) continue;
         const UiBox& area = n.rect->clip_;
         if (area.empty()) continue;
+        if (i < firstSeen) {
+            if (!inCorner) SDL_RenderSetClipRect(renderer, &corner);
+            inCorner = true;
+            ++hiddenLastFrame_;
+            for (uint32_t g = 0; g < n.graphicCount; ++g) graphics_[n.firstGraphic + g]->drawUi(ctx, n.rect->box_, n.tint);
+            continue;
+        }
+        if (inCorner) {
+            inCorner = false;
+            clip = canvas;
+            SDL_RenderSetClipRect(renderer, nullptr);
+        }
         if (!(area == clip)) {
             clip = area;
             if (clip == canvas) {

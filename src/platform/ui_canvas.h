@@ -80,6 +80,8 @@ public:
     void layout();
     // Full layouts made (for tests and the benchmark).
     uint64_t layoutsMade() const { return layoutsMade_; }
+    // Widgets the last drawing found under an opaque box over the whole canvas (not seen).
+    size_t hiddenLastFrame() const { return hiddenLastFrame_; }
     // The topmost raycast target at a canvas point, and the usable button a touch there would
     // press (nullptr for none). Both use the last layout.
     UiRect* targetAt(Vec2 canvasPoint) const;
@@ -167,6 +169,7 @@ private:
     UiScaling scalingSeen_;
     bool laidOut_ = false;
     uint64_t layoutsMade_ = 0;
+    size_t hiddenLastFrame_ = 0;
     std::vector<uint32_t> activeNodes_;  // the nodes active at the last layout
     std::vector<uint32_t> scrollNodes_;
     std::vector<uint32_t> buttonNodes_;

@@ -74,6 +74,12 @@ int UiImage::fillShape(UiFillMethod method, float amount, Vec2 (&out)[kMaxFillPo
     return 0;
 }
 
+bool UiImage::hidesUnder(const UiBox& box, Color tint, const UiBox& area) const {
+    const bool whole = fillMethod == UiFillMethod::None || fillAmount_ >= 1;
+    return sprite < 0 && whole && multiply(color, tint).a >= 1 && box.x <= area.x && box.y <= area.y &&
+           box.x + box.w >= area.x + area.w && box.y + box.h >= area.y + area.h;
+}
+
 void UiImage::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     if (!ctx.renderer || box.empty()) return;
     const Color c = multiply(color, tint);

@@ -43,6 +43,11 @@ public:
     bool raycastTarget = true;
     // `tint` multiplies the widget's own colour (the look of the button it belongs to).
     virtual void drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) = 0;
+    // Whether drawn in `box` it hides everything under it within `area`: fully opaque all over.
+    virtual bool hidesUnder(const UiBox& box, Color tint, const UiBox& area) const {
+        (void)box, (void)tint, (void)area;
+        return false;
+    }
 };
 
 enum class UiFillMethod : uint8_t {
@@ -71,6 +76,8 @@ public:
     static int fillShape(UiFillMethod method, float amount, Vec2 (&out)[kMaxFillPoints]);
 
     void drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) override;
+    // A plain box of an opaque colour, whole, over all of `area`.
+    bool hidesUnder(const UiBox& box, Color tint, const UiBox& area) const override;
     void widgetInfo(WidgetInfo& info) const override;
 
 private:

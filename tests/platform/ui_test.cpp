@@ -1230,5 +1230,57 @@ TEST_F(UiTest, RendererDrawsTheCanvasOverTheWorld) {
     renderer.setTarget(nullptr);
 }
 
+// Widgets under an opaque box over the whole canvas (the loading cover) are not seen and cost next
+// to nothing: they draw into one pixel the box covers. A box that is translucent, partial, a
+// picture or not over the whole canvas hides nothing.
+TEST_F(UiTest, WidgetsUnderAnOpaqueBoxOverTheWholeCanvasAreNotSeen) {
+    Offscreen out(1280, 720);
+    ASSERT_TRUE(out.renderer()) << SDL_GetError();
+    WhiteTextures art(out.renderer());
+    SceneObject& under = widget("under", nullptr, UiAnchor::TopLeft, {100, -100}, {300, 300});
+    under.add<UiImage>()->color = {1, 0, 0, 1};
+    SceneObject& coverObj = widget("cover", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0});
+    auto* cover = coverObj.add<UiImage>();
+    SceneObject& over = widget("over", &coverObj, UiAnchor::Center, {0, 0}, {200, 200});
+    over.add<UiImage>()->color = {0, 0, 1, 1};
+    struct Case {
+        const char* what;
+        Color color;
+        Vec2 size;  // added to the canvas: {0, 0} is all of it
+        float fill;
+        SpriteId sprite;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"an opaque box over the whole canvas", {0, 1, 0, 1}, {0, 0}, 1, -1, true},
+        {"a translucent box", {0, 1, 0, 0.98f}, {0, 0}, 1, -1, false},
+        {"a box short of the canvas", {0, 1, 0, 1}, {-2, 0}, 1, -1, false},
+        {"a box filled to nine tenths", {0, 1, 0, 1}, {0, 0}, 0.9f, -1, false},
+        {"a picture over the whole canvas (it may have holes)", {0, 1, 0, 1}, {0, 0}, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cover->color = c.color;
+        cover->sprite = c.sprite;
+        cover->fillMethod = c.fill < 1 ? UiFillMethod::Horizontal : UiFillMethod::None;
+        cover->setFillAmount(c.fill);
+        coverObj.get<UiRect>()->size = c.size;
+        frame();
+        canvas.drawOverlay(out.renderer(), art, 1280, 720);
+        EXPECT_EQ(canvas.hiddenLastFrame(), c.hides ? 1u : 0u);
+        const SDL_Color seen = out.at(67, 67);  // the widget under the box
+        if (c.hides) {
+            EXPECT_EQ(seen.r, 0);
+            EXPECT_EQ(seen.g, 255);
+            const SDL_Color corner = out.at(0, 0);
+            EXPECT_EQ(corner.r, 0) << "the pixel the hidden widgets draw into is covered";
+        } else if (c.color.a < 1) {
+            EXPECT_GT(seen.r, 0) << "the widget shows through";
+        }
+        const SDL_Color top = out.at(640, 360);
+        EXPECT_EQ(top.b, 255) << "what is over the box is drawn";
+    }
+}
+
 }  // namespace
 }  // namespace lm
