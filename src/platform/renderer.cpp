@@ -1319,13 +1319,14 @@ const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint, Sp
     } else {
         return nullptr;
     }
+    Preparer* workers = id >= 0 ? aheadWorkers() : nullptr;
+    if (workers && e.tintAsked == tint) return nullptr;  // being made
     // One copy a frame, of any kind: the layers of a world that has just come in reach their
     // count together.
     if (madeVariantIn_ == frame_) return nullptr;
     madeVariantIn_ = frame_;
-    if (Preparer* workers = id >= 0 ? aheadWorkers() : nullptr) {
+    if (workers) {
         // Made on a worker; drawn tinted pixel by pixel until it is taken in.
-        if (e.tintAsked == tint) return nullptr;
         e.tintAsked = tint;
         Preparer::Job job;
         job.kind = Preparer::Kind::Tinted;
