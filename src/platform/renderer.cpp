@@ -373,8 +373,12 @@ struct Renderer::Preparer {
         for (;;) {
             wake.wait(lock, [this] { return stop || !jobs.empty(); });
             if (stop) return;
-            Job job = std::move(jobs.front());
-            jobs.pop_front();
+            // A sprite's art goes before the copies steady drawing asks for: a world change
+            // waits for its art, never for a copy.
+            auto next = std::find_if(jobs.begin(), jobs.end(), [](const Job& j) { return j.kind == Kind::Art; });
+            if (next == jobs.end()) next = jobs.begin();
+            Job job = std::move(*next);
+            jobs.erase(next);
             if (job.generation != generation) {
                 finished.notify_all();
                 continue;
