@@ -162,7 +162,13 @@ bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) !
 
 void PrefsStore::stage(std::string_view key, Value value) {
     auto staged = staged_.find(key);
-    if (staged == staged_.end()) staged = staged_.emplace(std::string(key), std::nullopt).first;
+    if (staged == staged_.end()) {
+        // Writing back the value the file already holds changes nothing, so it costs no commit:
+        // the screens that write their saved choices again at start then save nothing.
+        const auto held = values_.find(key);
+        if (!clearAllStaged_ && held != values_.end() && held->second == value) return;
+        staged = staged_.emplace(std::string(key), std::nullopt).first;
+    }
     staged->second = value;
     const auto it = values_.find(key);
     if (it == values_.end())

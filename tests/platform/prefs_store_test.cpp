@@ -289,6 +289,53 @@ TEST_F(PrefsStoreTest, DeletedKeysStayDeleted) {
     EXPECT_EQ(open()->entries(), expected);
 }
 
+// Writing back what the file holds saves nothing; anything else, and a value written back over a
+// change not yet saved, is saved.
+TEST_F(PrefsStoreTest, WritingBackTheHeldValueCostsNoCommitAndEverythingElseIsSaved) {
+    struct Case {
+        const char* what;
+        std::function<void(PrefsStore&)> write;
+        bool commits;
+        PrefsStore::Entry world, coins, flag;
+    };
+    const PrefsStore::Entry world2{"world", PrefsStore::Kind::Int, "2"};
+    const PrefsStore::Entry coins12{"coins", PrefsStore::Kind::Float, "12.5"};
+    const PrefsStore::Entry flagTrue{"flag", PrefsStore::Kind::Text, "True"};
+    const Case cases[] = {
+        {"the same values", [](PrefsStore& s) { s.setInt("world", 2); s.setFloat("coins", 12.5f); s.setString("flag", "True"); },
+         false, world2, coins12, flagTrue},
+        {"a new value", [](PrefsStore& s) { s.setInt("world", 3); }, true, {"world", PrefsStore::Kind::Int, "3"}, coins12, flagTrue},
+        {"the same number as another kind", [](PrefsStore& s) { s.setFloat("world", 2.0f); }, true,
+         {"world", PrefsStore::Kind::Float, "2"}, coins12, flagTrue},
+        {"changed and written back before the flush", [](PrefsStore& s) { s.setInt("world", 4); s.setInt("world", 2); },
+         true, world2, coins12, flagTrue},
+        {"deleted and written back", [](PrefsStore& s) { s.deleteKey("flag"); s.setString("flag", "True"); }, true,
+         world2, coins12, flagTrue},
+        {"cleared and written back", [](PrefsStore& s) { s.deleteAll(); s.setInt("world", 2); }, true, world2, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto store = open();
+            store->setInt("world", 2);
+            store->setFloat("coins", 12.5f);
+            store->setString("flag", "True");
+            ASSERT_TRUE(store->flush());
+        }
+        auto store = open();
+        c.write(*store);
+        EXPECT_EQ(store->hasStagedWrites(), c.commits);
+        const int before = store->commitCount();
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(store->commitCount(), before + (c.commits ? 1 : 0));
+        store.reset();
+        std::vector<PrefsStore::Entry> expected;
+        for (const PrefsStore::Entry& e : {c.coins, c.flag, c.world})
+            if (!e.key.empty()) expected.push_back(e);
+        EXPECT_EQ(open()->entries(), expected);
+    }
+}
+
 TEST_F(PrefsStoreTest, EntriesAreSortedByKeyWithTheirKindsAndTexts) {
     auto store = open();
     store->setString("c", "x");
