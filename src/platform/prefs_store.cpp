@@ -162,19 +162,18 @@ bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) !
 
 void PrefsStore::stage(std::string_view key, Value value) {
     auto staged = staged_.find(key);
+    const auto held = values_.find(key);
     if (staged == staged_.end()) {
         // Writing back the value the file already holds changes nothing, so it costs no commit:
         // the screens that write their saved choices again at start then save nothing.
-        const auto held = values_.find(key);
         if (!clearAllStaged_ && held != values_.end() && held->second == value) return;
         staged = staged_.emplace(std::string(key), std::nullopt).first;
     }
     staged->second = value;
-    const auto it = values_.find(key);
-    if (it == values_.end())
+    if (held == values_.end())
         values_.emplace(std::string(key), std::move(value));
     else
-        it->second = std::move(value);
+        held->second = std::move(value);
 }
 
 void PrefsStore::setInt(std::string_view key, int value) { stage(key, Value(std::in_place_type<int>, value)); }
