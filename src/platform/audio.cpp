@@ -168,10 +168,13 @@ void AudioSystem::loadAll(const std::filesystem::path& audioDir, const std::func
     const bool eagerMusic = hasDevice();
     double total = 0, done = 0;
     for (const auto& e : effects) total += double(effectFrames(e));
-    std::vector<std::shared_future<std::vector<int16_t>>> tracks;
+    // Each track's future is taken once, by the clip's first play: its samples move into the
+    // clip (a copy of a whole track, megabytes, would cost that frame milliseconds).
+    using Track = std::shared_ptr<std::future<std::vector<int16_t>>>;
+    std::vector<Track> tracks;
     if (eagerMusic) {
         auto promises = std::make_shared<std::vector<std::promise<std::vector<int16_t>>>>(music.size());
-        for (auto& p : *promises) tracks.push_back(p.get_future().share());
+        for (auto& p : *promises) tracks.push_back(std::make_shared<std::future<std::vector<int16_t>>>(p.get_future()));
         musicThread_ = std::async(std::launch::async, [promises, defs = music] {
             for (size_t i = 0; i < defs.size(); ++i) {
                 try {
@@ -191,10 +194,10 @@ void AudioSystem::loadAll(const std::filesystem::path& audioDir, const std::func
     }
     for (size_t i = 0; i < music.size(); ++i) {
         if (eagerMusic) {
-            std::shared_future<std::vector<int16_t>> track = tracks[i];
+            Track track = tracks[i];
             made.emplace_back(
-                music[i].name, musicFrames(music[i]), [track] { return track.get(); },
-                [track] { return track.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+                music[i].name, musicFrames(music[i]), [track] { return track->get(); },
+                [track] { return track->wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         } else {
             std::string name = music[i].name;
             const size_t frames = musicFrames(music[i]);

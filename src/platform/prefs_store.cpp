@@ -414,7 +414,23 @@ void PrefsStore::discardStaged() {
     clearAllStaged_ = false;
 }
 
-bool PrefsStore::flush() { return commit(false); }
+bool PrefsStore::flush() {
+    if (openGroups_ > 0) {
+        flushAsked_ = true;
+        return true;
+    }
+    return commit(false);
+}
+
+PrefsStore::CommitGroup::CommitGroup(PrefsStore* store) : store_(store) {
+    if (store_) ++store_->openGroups_;
+}
+
+PrefsStore::CommitGroup::~CommitGroup() {
+    if (!store_ || --store_->openGroups_ > 0 || !store_->flushAsked_) return;
+    store_->flushAsked_ = false;
+    store_->commit(false);
+}
 
 bool PrefsStore::commit(bool closing) {
     if (!hasStagedWrites()) return true;

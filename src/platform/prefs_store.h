@@ -71,8 +71,25 @@ public:
     void deleteAll();
 
     // Commits every staged write in one transaction. When that fails the reason goes to the log, the
-    // writes stay staged for the next flush, and the result is false.
+    // writes stay staged for the next flush, and the result is false. While a CommitGroup is open the
+    // commit waits for the group's end (and the result is true).
     bool flush();
+
+    // The flushes made while a group is open go to the file as one transaction when the last open
+    // group ends: several operations of one step of a frame that each write and flush (the start-up
+    // routines each writing back a saved choice) cost one commit, not one each, and all is durable
+    // before the frame goes on. A commit that fails then is reported and kept staged as any failed
+    // flush. Groups nest; a group on no store does nothing.
+    class CommitGroup {
+    public:
+        explicit CommitGroup(PrefsStore* store);
+        ~CommitGroup();
+        CommitGroup(const CommitGroup&) = delete;
+        CommitGroup& operator=(const CommitGroup&) = delete;
+
+    private:
+        PrefsStore* store_;
+    };
     bool hasStagedWrites() const { return clearAllStaged_ || !staged_.empty(); }
     // Transactions committed so far: a change that must survive a kill whole (a payment and what it
     // bought) goes in one of them.
@@ -121,6 +138,8 @@ private:
     mutable std::set<std::string, std::less<>> reported_;
     std::map<std::string, std::optional<Value>, std::less<>> staged_;  // nullopt: delete the key
     int commitCount_ = 0;
+    int openGroups_ = 0;
+    bool flushAsked_ = false;  // a flush came while a group was open
     bool clearAllStaged_ = false;                                       // delete every row before the rest
 };
 

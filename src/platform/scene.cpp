@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/prefs_store.h"
+
 namespace lm {
 
 const std::vector<Component*> Scene::kNoComponents;
@@ -481,8 +483,12 @@ void Scene::frame(float unscaledDt) {
     for (Component* c : frameList_)
         if (c->started_ && c->active()) c->update(time_.deltaTime);
 
-    // 5. Routines whose wait has ended, then deferred calls that are due.
-    routines_.runDue();
+    // 5. Routines whose wait has ended, then deferred calls that are due. The routines' flushes
+    // of the saved state are one commit at the end of their pass.
+    {
+        PrefsStore::CommitGroup routinesCommitTogether(service<PrefsStore>());
+        routines_.runDue();
+    }
     runInvokes();
 
     // 6. After-update.

@@ -171,6 +171,22 @@ TEST_F(SavedState, ASavedWorldOutOfRangeOrLockedLoadsAsWorldZero) {
 }
 
 // A list field keeps its length under the driver's `set`: the generators read it by lane.
+// 0.1 s after the start the saved world, clothes, ghost and looks are put on, and each writes its
+// choice back: on a store that has none of them yet, they reach the file together in one commit
+// (not one each, in the same frame), and all of them survive a kill right after.
+TEST_F(SavedState, TheChoicesTheStartUpWritesBackReachTheFileInOneCommit) {
+    game.seconds(0.05);
+    const int before = game.prefs().commitCount();
+    game.seconds(0.1);
+    EXPECT_EQ(game.prefs().commitCount(), before + 1);
+    game.killAndRelaunch();
+    for (const char* key : {keys::worldNumber, keys::hatSelected, keys::maskSelected, keys::selectedGhost,
+                            keys::skinSelected, keys::hairSelected, keys::eyesSelected}) {
+        EXPECT_TRUE(game.prefs().hasKey(key)) << key;
+        EXPECT_EQ(game.prefs().getInt(key, -1), 0) << key;
+    }
+}
+
 TEST_F(SavedState, SetRefusesAListOfAnotherLengthForAFieldOfFixedLength) {
     launch();
     auto& floor = game.find<PlatformGenerator>("floorPlatformGenerator");

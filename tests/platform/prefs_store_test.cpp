@@ -336,6 +336,63 @@ TEST_F(PrefsStoreTest, WritingBackTheHeldValueCostsNoCommitAndEverythingElseIsSa
     }
 }
 
+TEST_F(PrefsStoreTest, FlushesInACommitGroupGoToTheFileInOneCommitWhenTheLastGroupEnds) {
+    auto store = open();
+    const int before = store->commitCount();
+    {
+        PrefsStore::CommitGroup outer(store.get());
+        store->setInt("hatSelectedKey", 2);
+        EXPECT_TRUE(store->flush());
+        {
+            PrefsStore::CommitGroup inner(store.get());
+            store->setInt("worldNumberKey", 1);
+            EXPECT_TRUE(store->flush());
+        }
+        EXPECT_EQ(store->commitCount(), before) << "an inner group's end does not commit";
+        EXPECT_FALSE(open()->hasKey("hatSelectedKey")) << "nothing in the file before the group ends";
+        EXPECT_EQ(store->getInt("hatSelectedKey"), 2) << "reads answer from memory meanwhile";
+    }
+    EXPECT_EQ(store->commitCount(), before + 1);
+    EXPECT_FALSE(store->hasStagedWrites());
+    {
+        auto reopened = open();
+        EXPECT_EQ(reopened->getInt("hatSelectedKey"), 2);
+        EXPECT_EQ(reopened->getInt("worldNumberKey"), 1);
+    }
+
+    // A group in which nothing was flushed commits nothing: unflushed writes stay staged.
+    {
+        PrefsStore::CommitGroup group(store.get());
+        store->setInt("maskSelectedKey", 3);
+    }
+    EXPECT_EQ(store->commitCount(), before + 1);
+    EXPECT_TRUE(store->hasStagedWrites());
+    // Outside a group a flush commits at once; a group on no store does nothing.
+    { PrefsStore::CommitGroup none(nullptr); }
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(store->commitCount(), before + 2);
+    EXPECT_EQ(open()->getInt("maskSelectedKey"), 3);
+}
+
+TEST_F(PrefsStoreTest, ACommitGroupWhoseCommitFailsReportsItAndKeepsTheWritesForTheNextFlush) {
+    const fs::path blocker = temp_.path() / "blocker";
+    writeBytes(blocker, "a file where the folder should be");
+    const fs::path blocked = blocker / "data";
+    PrefsStore store(blocked, log_);
+    log_.str("");
+    {
+        PrefsStore::CommitGroup group(&store);
+        store.setInt("skinSelectedKey", 4);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(log_.str(), "") << "the commit waits for the group's end";
+    }
+    EXPECT_NE(log_.str().find("could not save 1 change"), std::string::npos) << log_.str();
+    EXPECT_TRUE(store.hasStagedWrites());
+    fs::remove(blocker);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(PrefsStore(blocked, log_).getInt("skinSelectedKey"), 4);
+}
+
 TEST_F(PrefsStoreTest, EntriesAreSortedByKeyWithTheirKindsAndTexts) {
     auto store = open();
     store->setString("c", "x");
