@@ -206,9 +206,11 @@ public:
         if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
         if (!sdl_) throw std::runtime_error(std::string("no software renderer: ") + SDL_GetError());
         renderer_.setTarget(sdl_);
+        renderer_.setSurface(surface_);
     }
     ~SoftwareTarget() {
         renderer_.setTarget(nullptr);
+        renderer_.setSurface(nullptr);
         if (canvas_) canvas_->dropTextures();
         SDL_DestroyRenderer(sdl_);
         SDL_FreeSurface(surface_);

@@ -3,6 +3,9 @@
 // video, the loading cover), and the pointer events the window hands to the user interface.
 #include <cstdint>
 
+#include <SDL_pixels.h>
+#include <SDL_rect.h>
+
 #include "platform/renderable.h"
 
 struct SDL_Renderer;
@@ -21,6 +24,15 @@ public:
         (void)pixelWidth;
         (void)pixelHeight;
         return texture(id);
+    }
+    // Draws the sprite's image over what is drawn so far, where the owner can put it into the
+    // target's pixels itself: in `box` (window pixels) at the size it has there, the left `part` of
+    // it, in `colour` (the texture colour and alpha an SDL copy would be given), within the
+    // target's clip rectangle, as an SDL copy of its texture would. False when it cannot (the
+    // image is then drawn through SDL as before).
+    virtual bool drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Color colour) {
+        (void)id, (void)box, (void)part, (void)colour;
+        return false;
     }
 };
 

@@ -94,6 +94,28 @@ uint32_t tintPixel(uint32_t s, const uint16_t* k) {
            div255((s >> 24) * k[3]) << 24;
 }
 
+// Interface images are blended as SDL's software renderer blends a texture of straight-alpha
+// 0xAARRGGBB pixels onto 0x..RRGGBB ones, to the bit. Without colour modulation each channel is
+// (s * a >> 8) + (d * (255 - a) >> 8), s where a is 255 and d where it is 0. With modulation by the
+// colour's channels m and alpha ma: s' = s * m / 255 and a' = a * ma / 255, then s' * a' / 255 +
+// d * (255 - a') / 255, every division rounding down.
+uint32_t imagePixel(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24, ia = 255 - a;
+    if (a == 255) return s;
+    if (a == 0) return d;
+    return ((((s & 0xFF00FF) * a) >> 8 & 0xFF00FF) + (((d & 0xFF00FF) * ia) >> 8 & 0xFF00FF)) |
+           ((((s & 0x00FF00) * a) >> 8 & 0x00FF00) + (((d & 0x00FF00) * ia) >> 8 & 0x00FF00));
+}
+
+// m: the colour's blue, green, red and alpha.
+uint32_t imagePixelModulated(uint32_t s, uint32_t d, const uint16_t* m) {
+    const uint32_t a = (s >> 24) * m[3] / 255, ia = 255 - a;
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c)
+        out |= ((s >> (8 * c) & 0xFF) * m[c] / 255 * a / 255 + (d >> (8 * c) & 0xFF) * ia / 255) << (8 * c);
+    return out;
+}
+
 #if defined(__GNUC__)
 // Four pixels at a time with the compiler's vector types, in 16-bit lanes (SSE2 on x86-64, NEON
 // on ARM): widening, the alpha of each pixel spread over its lanes, and narrowing are plain
@@ -124,6 +146,55 @@ Bytes16 narrow(Words8 lo, Words8 hi) {
 }
 // Two premultiplied pixels s over two pixels d.
 Words8 overPair(Words8 d, Words8 s) { return divide255(d * (255 - LM_SHUFFLE1(s, 3, 3, 3, 3, 7, 7, 7, 7))) + s; }
+// x / 255 rounded down, exact for every x up to 255 * 255.
+Words8 floor255(Words8 x) { return (x + 1 + (x >> 8)) >> 8; }
+Words8 alphaOf(Words8 pair) { return LM_SHUFFLE1(pair, 3, 3, 3, 3, 7, 7, 7, 7); }
+// Two image pixels s over two pixels d, as imagePixel; with modulation k (blue, green, red, alpha
+// twice), as imagePixelModulated.
+Words8 imagePair(Words8 d, Words8 s) {
+    const Words8 a = alphaOf(s);
+    const Words8 mixed = ((s * a) >> 8) + ((d * (255 - a)) >> 8);
+    const auto opaque = (Words8)(a == 255), clear = (Words8)(a == 0);
+    return (s & opaque) | (d & clear) | (mixed & ~(opaque | clear));
+}
+Words8 imagePairModulated(Words8 d, Words8 s, Words8 k) {
+    const Words8 m = floor255(s * k), a = alphaOf(m);
+    return floor255(m * a) + floor255(d * (255 - a));
+}
+
+// n image pixels over d (see imagePixel): four at a time, runs of four opaque or clear ones
+// copied or skipped whole.
+void imageSpan(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t all = s[i] & s[i + 1] & s[i + 2] & s[i + 3], any = s[i] | s[i + 1] | s[i + 2] | s[i + 3];
+        if (all >> 24 == 255) {
+            std::memcpy(d + i, s + i, 16);
+            continue;
+        }
+        if (any >> 24 == 0) continue;
+        Bytes16 sv, dv;
+        std::memcpy(&sv, s + i, 16);
+        std::memcpy(&dv, d + i, 16);
+        const Bytes16 out = narrow(imagePair(lowHalf(dv), lowHalf(sv)), imagePair(highHalf(dv), highHalf(sv)));
+        std::memcpy(d + i, &out, 16);
+    }
+    for (; i < n; ++i) d[i] = imagePixel(s[i], d[i]);
+}
+
+void imageSpanModulated(uint32_t* d, const uint32_t* s, int n, const uint16_t* m) {
+    const Words8 k{m[0], m[1], m[2], m[3], m[0], m[1], m[2], m[3]};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        if ((s[i] | s[i + 1] | s[i + 2] | s[i + 3]) >> 24 == 0) continue;
+        Bytes16 sv, dv;
+        std::memcpy(&sv, s + i, 16);
+        std::memcpy(&dv, d + i, 16);
+        const Bytes16 out = narrow(imagePairModulated(lowHalf(dv), lowHalf(sv), k), imagePairModulated(highHalf(dv), highHalf(sv), k));
+        std::memcpy(d + i, &out, 16);
+    }
+    for (; i < n; ++i) d[i] = imagePixelModulated(s[i], d[i], m);
+}
 
 #if defined(__x86_64__) && !defined(__clang__)
 __attribute__((target("avx2"))) void blendSpanWide(uint32_t* d, const uint32_t* s, int n);
@@ -199,6 +270,12 @@ template <bool kTinted>
 void blendSpan(uint32_t* d, const uint32_t* s, int n, const uint16_t* factors) {
     for (int i = 0; i < n; ++i) d[i] = over(kTinted ? tintPixel(s[i], factors) : s[i], d[i]);
 }
+void imageSpan(uint32_t* d, const uint32_t* s, int n) {
+    for (int i = 0; i < n; ++i) d[i] = imagePixel(s[i], d[i]);
+}
+void imageSpanModulated(uint32_t* d, const uint32_t* s, int n, const uint16_t* m) {
+    for (int i = 0; i < n; ++i) d[i] = imagePixelModulated(s[i], d[i], m);
+}
 #endif
 
 // Mixes two premultiplied pixels, f of 256 parts of b: two channels at a time in 16-bit slots.
@@ -209,6 +286,19 @@ uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
     return rb | ag;
 }
 }  // namespace
+
+// The columns of a row of pixels (alpha in the top byte) that are not fully transparent, and
+// whether they are all opaque.
+Renderer::Span Renderer::spanOf(const uint32_t* row, int w) {
+    Span span{w, 0, true};
+    for (int x = 0; x < w; ++x)
+        if (row[x] >> 24) {
+            span.first = std::min(span.first, x);
+            span.end = x + 1;
+        }
+    for (int x = span.first; x < span.end; ++x) span.opaque = span.opaque && row[x] >> 24 == 0xFF;
+    return span;
+}
 
 // Whether every pixel is opaque (then a copy at full alpha needs no blending), and the smallest
 // box holding every pixel that is not fully transparent (only that part needs copying).
@@ -454,6 +544,7 @@ void Renderer::setTarget(SDL_Renderer* target) {
 void Renderer::freeEntry(Entry& e) {
     if (e.texture) SDL_DestroyTexture(e.texture);
     if (e.prepared) SDL_FreeSurface(e.prepared);
+    if (e.image) SDL_FreeSurface(e.image);
     e = Entry{};
 }
 
@@ -467,8 +558,7 @@ void Renderer::dropTextures() {
         preparer_->generation = generation_;
         preparer_->jobs.clear();
     }
-    for (auto& v : variants_)
-        if (v.entry.texture) SDL_DestroyTexture(v.entry.texture);
+    for (auto& v : variants_) freeEntry(v.entry);
     variants_.clear();
     stretched_.clear();
     candidates_.clear();
@@ -541,14 +631,37 @@ SDL_Surface* Renderer::rasterise(SpriteId id, int w, int h) const {
 }
 
 void Renderer::fillTexture(Entry& e, SDL_Surface* surface) {
-    e.texture = SDL_CreateTextureFromSurface(target_, surface);
     e.width = surface->w;
     e.height = surface->h;
     measureCoverage(surface, e);
+    if (software_ && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // Kept as pixels: the renderer blends the image itself (drawImage).
+        e.image = surface;
+        e.imageSpans.resize(size_t(surface->h));
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h; ++y)
+            e.imageSpans[size_t(y)] =
+                spanOf(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + ptrdiff_t(y) * surface->pitch),
+                       surface->w);
+        SDL_UnlockSurface(surface);
+        return;
+    }
+    e.texture = SDL_CreateTextureFromSurface(target_, surface);
     SDL_FreeSurface(surface);
     if (!e.texture) return;
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+}
+
+SDL_Texture* Renderer::textureOf(Entry& e) {
+    if (!e.texture && e.image && target_) {
+        e.texture = SDL_CreateTextureFromSurface(target_, e.image);
+        if (e.texture) {
+            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+        }
+    }
+    return e.texture;
 }
 
 bool Renderer::makeTexture(Entry& e, SpriteId id, int w, int h, bool exact) {
@@ -556,7 +669,7 @@ bool Renderer::makeTexture(Entry& e, SpriteId id, int w, int h, bool exact) {
     if (surface && exact && (surface->w != w || surface->h != h)) surface = stretched(surface, w, h);
     if (!surface) return false;
     fillTexture(e, surface);
-    return e.texture != nullptr;
+    return hasImage(e);
 }
 
 void Renderer::adoptDone(Entry& e, SDL_Surface* surface, Entry& made) {
@@ -595,11 +708,11 @@ SDL_Surface* Renderer::surfaceFor(Entry& e, SpriteId id, int w, int h) {
 
 Renderer::Entry* Renderer::entry(SpriteId id) {
     Entry* e = slot(id);
-    if (!e || e->texture || e->failed) return e;
+    if (!e || hasImage(*e) || e->failed) return e;
     int w = 0, h = 0;
     rasterSize(id, w, h);
     if (SDL_Surface* s = surfaceFor(*e, id, w, h)) fillTexture(*e, s);
-    if (!e->texture) e->failed = true;
+    if (!hasImage(*e)) e->failed = true;
     return e;
 }
 
@@ -635,17 +748,11 @@ void Renderer::fillPixels(Entry& ent, SDL_Surface* s) {
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch);
         uint32_t* out = e->pixels.data() + size_t(y) * size_t(s->w);
-        Span span{s->w, 0, true};
         for (int x = 0; x < s->w; ++x) {
             const uint32_t p = row[x], a = p >> 24;
             out[x] = a << 24 | div255((p >> 16 & 0xFF) * a) << 16 | div255((p >> 8 & 0xFF) * a) << 8 | div255((p & 0xFF) * a);
-            if (a) {
-                span.first = std::min(span.first, x);
-                span.end = x + 1;
-            }
         }
-        for (int x = span.first; x < span.end; ++x) span.opaque = span.opaque && row[x] >> 24 == 0xFF;
-        e->spans[size_t(y)] = span;
+        e->spans[size_t(y)] = spanOf(row, s->w);
     }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
@@ -678,7 +785,7 @@ Renderer::Variant* Renderer::newVariant(std::vector<Variant>& list, size_t most,
         v = &list.back();
     } else {
         v = &*std::min_element(list.begin(), list.end(), [](const Variant& a, const Variant& b) { return a.lastUsed < b.lastUsed; });
-        if (v->entry.texture) SDL_DestroyTexture(v->entry.texture);
+        freeEntry(v->entry);
     }
     *v = {id, w, h, {}, frame_};
     return v;
@@ -689,17 +796,9 @@ void Renderer::measureSpans(Entry& e) {
     bool opaque = true;
     int minX = e.width, minY = e.height, maxX = -1, maxY = -1;
     for (int y = 0; y < e.height; ++y) {
-        const uint32_t* row = e.pixels.data() + size_t(y) * size_t(e.width);
-        Span span{e.width, 0, true};
-        for (int x = 0; x < e.width; ++x) {
-            const uint32_t a = row[x] >> 24;
-            if (a != 0xFF) opaque = false;
-            if (!a) continue;
-            span.first = std::min(span.first, x);
-            span.end = x + 1;
-        }
-        for (int x = span.first; x < span.end; ++x) span.opaque = span.opaque && row[x] >> 24 == 0xFF;
+        const Span span = spanOf(e.pixels.data() + size_t(y) * size_t(e.width), e.width);
         e.spans[size_t(y)] = span;
+        opaque = opaque && span.opaque && span.first == 0 && span.end == e.width;
         if (span.end <= span.first) continue;
         minX = std::min(minX, span.first);
         maxX = std::max(maxX, span.end - 1);
@@ -779,7 +878,7 @@ Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
     for (Variant& v : variants_)
         if (v.sprite == id && v.w == w && v.h == h) {
             v.lastUsed = frame_;
-            return v.entry.texture ? &v.entry : nullptr;
+            return hasImage(v.entry) ? &v.entry : nullptr;
         }
     // Rasterising takes a while: one copy a frame, once the size has held for a while.
     if (!heldSteady(id, w, h) || madeVariantIn_ == frame_) return nullptr;
@@ -792,21 +891,64 @@ Renderer::Entry* Renderer::variant(SpriteId id, int w, int h) {
         return nullptr;
     }
     ++stats_.rasterised;
-    makeTexture(v->entry, id, w, h, true);
-    return v->entry.texture ? &v->entry : nullptr;
+    return makeTexture(v->entry, id, w, h, true) ? &v->entry : nullptr;
 }
 
 SDL_Texture* Renderer::texture(SpriteId id) {
     Entry* e = entry(id);
-    return e ? e->texture : nullptr;
+    return e ? textureOf(*e) : nullptr;
+}
+
+Renderer::Entry* Renderer::imageFor(SpriteId id, int w, int h) {
+    Entry* e = entry(id);
+    if (!e || !hasImage(*e)) return nullptr;
+    if (std::abs(e->width - w) <= 1 && std::abs(e->height - h) <= 1) return e;
+    Entry* v = variant(id, w, h);
+    return v ? v : e;
 }
 
 SDL_Texture* Renderer::texture(SpriteId id, int pixelWidth, int pixelHeight) {
-    Entry* e = entry(id);
-    if (!e || !e->texture) return nullptr;
-    if (std::abs(e->width - pixelWidth) <= 1 && std::abs(e->height - pixelHeight) <= 1) return e->texture;
-    Entry* v = variant(id, pixelWidth, pixelHeight);
-    return v ? v->texture : e->texture;
+    Entry* e = imageFor(id, pixelWidth, pixelHeight);
+    return e ? textureOf(*e) : nullptr;
+}
+
+bool Renderer::drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Color colour) {
+    if (!overlayPixels_.pixels) return false;
+    Entry* e = imageFor(id, int(std::lround(box.w)), int(std::lround(box.h)));
+    // Drawn stretched (no copy at that size yet): through SDL, which resamples it.
+    if (!e || !e->image || !(std::fabs(box.w - float(e->width)) < 1 && std::fabs(box.h - float(e->height)) < 1)) return false;
+    // Placed as a plain copy of its texture would be: at whole pixels, the part's columns.
+    const int cols = int(std::round(float(e->width) * part));
+    if (cols < 1 || cols != std::max(1, int(std::lround(float(e->width) * part)))) return false;
+    const int x0 = int(std::round(box.x)), y0 = int(std::round(box.y));
+    SDL_Rect clip{0, 0, overlayPixels_.w, overlayPixels_.h};
+    if (SDL_RenderIsClipEnabled(target_)) {
+        SDL_Rect set{};
+        SDL_RenderGetClipRect(target_, &set);
+        if (!SDL_IntersectRect(&set, &clip, &clip)) return true;
+    }
+    const int yBegin = std::max(0, clip.y - y0), yEnd = std::min(e->height, clip.y + clip.h - y0);
+    const int xFrom = std::max(0, clip.x - x0), xTo = std::min(cols, clip.x + clip.w - x0);
+    ++stats_.images;
+    if (yBegin >= yEnd || xFrom >= xTo) return true;
+    SDL_RenderFlush(target_);  // what SDL still holds lands first
+    const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
+    const uint16_t mod[4] = {colour.b, colour.g, colour.r, colour.a};
+    const SDL_Surface* image = e->image;
+    for (int y = yBegin; y < yEnd; ++y) {
+        const Span span = e->imageSpans[size_t(y)];
+        const int xBegin = std::max(span.first, xFrom), xEnd = std::min(span.end, xTo);
+        if (xBegin >= xEnd) continue;
+        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(image->pixels) + ptrdiff_t(y) * image->pitch) + xBegin;
+        uint32_t* d = overlayPixels_.row(y0 + y) + (x0 + xBegin);
+        if (!plain)
+            imageSpanModulated(d, s, xEnd - xBegin, mod);
+        else if (span.opaque)
+            std::memcpy(d, s, sizeof(uint32_t) * size_t(xEnd - xBegin));
+        else
+            imageSpan(d, s, xEnd - xBegin);
+    }
+    return true;
 }
 
 size_t Renderer::prepareTextures(SpriteId first, size_t count) {
@@ -818,7 +960,7 @@ size_t Renderer::prepareTextures(SpriteId first, size_t count) {
             if (!e || e->pixels.empty()) ++failed;
         } else {
             const Entry* e = entry(id);
-            if (!e || !e->texture) ++failed;
+            if (!e || !hasImage(*e)) ++failed;
         }
     }
     return failed;
@@ -852,7 +994,7 @@ void Renderer::letGo(const std::vector<SpriteId>& sprites) {
         if (size_t(id) < entries_.size()) freeEntry(entries_[size_t(id)]);
         for (Variant& v : variants_)
             if (v.sprite == id) {
-                if (v.entry.texture) SDL_DestroyTexture(v.entry.texture);
+                freeEntry(v.entry);
                 v = Variant{};
             }
         for (Variant& v : stretched_)
@@ -924,7 +1066,7 @@ void Renderer::updateStandIns() {
 bool Renderer::ready(SpriteId id) const {
     if (id < 0 || size_t(id) >= entries_.size()) return false;
     const Entry& e = entries_[size_t(id)];
-    return e.texture || !e.pixels.empty() || e.prepared;
+    return hasImage(e) || !e.pixels.empty() || e.prepared;
 }
 
 void Renderer::finishPreparing() {
@@ -957,7 +1099,7 @@ void Renderer::queueWanted() {
         std::lock_guard<std::mutex> lock(preparer_->mutex);
         for (SpriteId id : toQueue_) {
             Entry* e = slot(id);
-            if (!e || !wanted_[size_t(id)] || e->pending || e->texture || !e->pixels.empty() || e->prepared) continue;
+            if (!e || !wanted_[size_t(id)] || e->pending || hasImage(*e) || !e->pixels.empty() || e->prepared) continue;
             int w = 0, h = 0;
             rasterSize(id, w, h);
             Preparer::Job job = Preparer::ofFile(Preparer::Kind::Art, id, art_.info(id), w, h, generation_);
@@ -987,7 +1129,7 @@ void Renderer::adoptPrepared() {
         switch (d.kind) {
             case Preparer::Kind::Art: {
                 Entry* e = current ? slot(d.id) : nullptr;
-                if (e && !e->texture && e->pixels.empty() && !e->prepared && size_t(d.id) < wanted_.size() &&
+                if (e && !hasImage(*e) && e->pixels.empty() && !e->prepared && size_t(d.id) < wanted_.size() &&
                     wanted_[size_t(d.id)]) {
                     adoptDone(*e, d.surface, d.made);
                     d.surface = nullptr;
@@ -1111,11 +1253,15 @@ void Renderer::renderFrame(Scene& scene, bool complete) {
 
     overlayOrder_.assign(overlays_.begin(), overlays_.end());
     sortStable(overlayOrder_, [](const Overlay* o) { return o->overlayOrder(); });
+    // The overlays' images go straight into the target's pixels where the renderer can write them.
+    SDL_Surface* direct = software_ ? windowPixels(outW, outH) : nullptr;
+    if (direct && !SDL_MUSTLOCK(direct)) overlayPixels_ = {static_cast<uint32_t*>(direct->pixels), direct->pitch / 4, outW, outH};
     for (Overlay* o : overlayOrder_) {
         SDL_RenderSetClipRect(target_, nullptr);
         SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
         o->drawOverlay(target_, *this, outW, outH);
     }
+    overlayPixels_ = {};
     stats_.overlays = overlayOrder_.size();
     complete_ = false;
 }
@@ -1152,7 +1298,8 @@ void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
             continue;
         }
         Entry* e = entry(d.sprite);
-        if (!e || !e->texture) continue;
+        SDL_Texture* texture = e ? textureOf(*e) : nullptr;
+        if (!texture) continue;
         const float w = p.w, h = p.h;
         SDL_Rect src{0, 0, std::max(1, int(std::lround(float(e->width) * p.fill))), e->height};
         const float fw = w * p.fill;
@@ -1162,8 +1309,8 @@ void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
         int flip = (p.mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (p.mirrorY ? SDL_FLIP_VERTICAL : 0);
 
         const uint8_t alpha = channel(d.color.a);
-        SDL_SetTextureColorMod(e->texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));
-        SDL_SetTextureAlphaMod(e->texture, alpha);
+        SDL_SetTextureColorMod(texture, channel(d.color.r), channel(d.color.g), channel(d.color.b));
+        SDL_SetTextureAlphaMod(texture, alpha);
         if (d.rotation == 0 && flip == 0) {
             // Only the part of the sprite that has pixels is copied, and a fully opaque sprite at
             // full alpha without blending.
@@ -1172,12 +1319,12 @@ void Renderer::drawThrough(const Camera& cam, int outW, int outH) {
             if (!SDL_IntersectRect(&src, &e->visible, &part)) continue;
             SDL_FRect to{dst.x + float(part.x) * kx, dst.y + float(part.y) * ky, float(part.w) * kx, float(part.h) * ky};
             const bool solid = e->opaque && alpha == 255;
-            if (solid) SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
-            SDL_RenderCopyF(target_, e->texture, &part, &to);
-            if (solid) SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+            if (solid) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopyF(target_, texture, &part, &to);
+            if (solid) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         } else {
             // World rotation is counter-clockwise; SDL turns clockwise on a screen whose y points down.
-            SDL_RenderCopyExF(target_, e->texture, &src, &dst, -double(d.rotation), &pivot, SDL_RendererFlip(flip));
+            SDL_RenderCopyExF(target_, texture, &src, &dst, -double(d.rotation), &pivot, SDL_RendererFlip(flip));
         }
         ++stats_.drawn;
     }
@@ -1198,8 +1345,8 @@ Renderer::Tint Renderer::Tint::of(Color c) {
 // The window's own pixels when the compositor can write the world straight into them: a
 // software renderer drawing to a window whose surface has the picture's layout and size.
 SDL_Surface* Renderer::windowPixels(int outW, int outH) const {
-    if (!window_) return nullptr;
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!window_ && !surface_) return nullptr;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : surface_;
     if (!s || s->w != outW || s->h != outH || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000 ||
         s->format->Gmask != 0x00FF00 || s->format->Bmask != 0x0000FF)
         return nullptr;

@@ -65,6 +65,8 @@ public:
     // The window a software target draws to: the compositor then writes the world straight into
     // the window's pixels instead of a picture copied there.
     void setWindow(SDL_Window* window) { window_ = window; }
+    // The surface a software target draws into (an offscreen one, headless): likewise.
+    void setSurface(SDL_Surface* surface) { surface_ = surface; }
 
     // Overlays draw after the cameras in increasing overlayOrder (ties: order of adding). The
     // owner removes its overlay before destroying it.
@@ -84,6 +86,12 @@ public:
     // On a software target, an image drawn at the same pixel size frame after frame gets a copy
     // rasterised at that size (after a few frames), which it then copies unscaled.
     SDL_Texture* texture(SpriteId id, int pixelWidth, int pixelHeight) override;
+    // On a software target that draws into the window's pixels (or the surface given with
+    // setSurface), an interface image at its own size (or at the size of its copy, as above) is
+    // blended into them by the renderer itself, bit for bit as SDL's software renderer blends the
+    // texture, and much faster. There an image keeps its pixels and gets an SDL texture only if
+    // something draws it through SDL.
+    bool drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Color colour) override;
     // Rasterises count sprites from first on, now, in the form the target draws them with (on a
     // software target the compositor's pixels, else textures); returns how many could not be drawn.
     size_t prepareTextures(SpriteId first, size_t count);
@@ -127,6 +135,7 @@ public:
         size_t rasterised = 0;  // sprites this frame rasterised itself (none made ahead for it)
         size_t standIns = 0;    // items drawn with the previous world's art (see applyWorld)
         size_t stretched = 0;   // items copied from a stretched copy (see stretchedCopy)
+        size_t images = 0;      // interface images the renderer blended itself (see drawImage)
     };
     const FrameStats& lastFrame() const { return stats_; }
 
@@ -164,7 +173,19 @@ private:
         Tint tintCopyOf{0, 0, 0, 0}, tintSeen{0, 0, 0, 0}, tintAsked{0, 0, 0, 0};
         int tintFrames = 0;
         uint64_t tintSeenIn = 0;
+        // On a software target, an image the interface draws: the pixels its texture would hold
+        // (straight alpha 0xAARRGGBB) and each row's span; the texture is made from it only when
+        // drawn through SDL.
+        SDL_Surface* image = nullptr;
+        std::vector<Span> imageSpans;
     };
+    static bool hasImage(const Entry& e) { return e.texture || e.image; }
+    // The entry's texture, made from its image if it has none yet.
+    SDL_Texture* textureOf(Entry& e);
+    // The entry whose image the interface draws at about w x h: the sprite's own, or a copy made
+    // at that size (see variant).
+    Entry* imageFor(SpriteId id, int w, int h);
+    static Span spanOf(const uint32_t* row, int w);
     static void measureCoverage(SDL_Surface* surface, Entry& e);
     // Copies of interface images rasterised at the size they are drawn at, for a software target,
     // where a plain copy costs a fraction of a scaled one. Made once the size has held for
@@ -281,6 +302,9 @@ private:
     bool standingIn_ = false;
     SDL_Renderer* target_ = nullptr;
     SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    // The target's pixels while the overlays draw, where the renderer may write them itself.
+    Picture overlayPixels_{};
     float rasterScale_ = 1;
     bool software_ = false;  // the target is SDL's software renderer
     bool complete_ = false;  // this frame draws everything (renderFrame's `complete`)

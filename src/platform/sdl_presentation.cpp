@@ -115,6 +115,7 @@ SdlPresentation::~SdlPresentation() {
     if (ownArt_ && scene_.service<ArtLibrary>() == ownArt_.get()) scene_.provide<ArtLibrary>(nullptr);
     // Textures belong to the SDL renderer: drop them before it goes.
     renderer_.setTarget(nullptr);
+    renderer_.setSurface(nullptr);
     cover_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (offscreen_) SDL_FreeSurface(offscreen_);
@@ -133,6 +134,7 @@ void SdlPresentation::ensureOffscreen() {
         return;
     }
     renderer_.setTarget(sdlRenderer_);
+    renderer_.setSurface(offscreen_);
 }
 
 bool SdlPresentation::pumpEvents() {

@@ -88,14 +88,6 @@ void UiImage::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     const int n = fillShape(fillMethod, fillAmount_, shape);
     if (n < 3) return;
 
-    SDL_Texture* texture = nullptr;
-    if (sprite >= 0) {
-        texture = ctx.art ? ctx.art->texture(sprite) : nullptr;
-        if (!texture) return;  // art that cannot be drawn is left out, not replaced by a box
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-    }
-
     SDL_FRect dst = ctx.toPixels(box);
     if (preserveAspect && sprite >= 0 && ctx.library && size_t(sprite) < ctx.library->size()) {
         Vec2 s = ctx.library->info(sprite).sizeUnits;
@@ -114,10 +106,20 @@ void UiImage::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     }
 
     const SDL_Color vc{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    // A rectangle (the whole image, or its left part for a horizontal fill) is a plain copy,
+    // which every renderer does far faster than the same shape as triangles; the art's owner may
+    // put it into the picture itself.
+    const float part = std::min(1.0f, shape[1].x);
+    if (sprite >= 0 && fillMethod != UiFillMethod::Radial && ctx.art && ctx.art->drawImage(sprite, dst, part, vc)) return;
+
+    SDL_Texture* texture = nullptr;
+    if (sprite >= 0) {
+        texture = ctx.art ? ctx.art->texture(sprite) : nullptr;
+        if (!texture) return;  // art that cannot be drawn is left out, not replaced by a box
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
     if (fillMethod != UiFillMethod::Radial) {
-        // A rectangle (the whole image, or its left part for a horizontal fill) is a plain copy,
-        // which every renderer does far faster than the same shape as triangles.
-        const float part = std::min(1.0f, shape[1].x);
         SDL_FRect to{dst.x, dst.y, dst.w * part, dst.h};
         if (!texture) {
             SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);

@@ -1230,6 +1230,93 @@ TEST_F(UiTest, RendererDrawsTheCanvasOverTheWorld) {
     renderer.setTarget(nullptr);
 }
 
+// On a software target drawing into its own surface the renderer blends interface images into it
+// itself, and the picture is the one SDL's own copies make, bit for bit: images at their own size,
+// in colours and translucent, filled in part, clipped by a scroll view, partly off the window, with
+// texts between them; an image drawn stretched is left to SDL.
+TEST_F(UiTest, TheRendererBlendsInterfaceImagesItselfBitForBitAsSdlWould) {
+    test::TempArtDir dir;
+    // Colour and alpha at every level along the gradients, clear gaps within rows, over a backdrop
+    // that varies as well.
+    dir.write("ui/badge.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\"><defs>"
+              "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#FF2050\" stop-opacity=\"0\"/>"
+              "<stop offset=\"1\" stop-color=\"#20C0FF\" stop-opacity=\"1\"/></linearGradient></defs>"
+              "<rect x=\"60\" width=\"140\" height=\"100\" rx=\"30\" fill=\"url(#g)\"/>"
+              "<circle cx=\"25\" cy=\"50\" r=\"20\" fill=\"#FFE040\" fill-opacity=\"0.6\"/>"
+              "<circle cx=\"120\" cy=\"50\" r=\"30\" fill=\"#FFE040\"/></svg>");
+    dir.write("ui/backdrop.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\"><defs>"
+              "<linearGradient id=\"b\" x2=\"100%\" y2=\"100%\"><stop offset=\"0\" stop-color=\"#102030\"/>"
+              "<stop offset=\"0.5\" stop-color=\"#F0A0C0\"/><stop offset=\"1\" stop-color=\"#40FF80\"/>"
+              "</linearGradient></defs><rect width=\"1000\" height=\"1000\" fill=\"url(#b)\"/></svg>");
+    ArtLibrary library;
+    library.load(dir.path());
+    Renderer renderer(library);
+    scene.provide<ArtLibrary>(&library);
+    scene.provide<Renderer>(&renderer);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    renderer.setTarget(target);
+
+    // The badge is rasterised at 200 x 100 times the output height over 1000: 144 x 72 px, which is
+    // 216 x 108 canvas units at this window's scale.
+    const Vec2 own{216, 108};
+    const SpriteId badge = library.require("ui/badge");
+    widget("backdrop", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0}).add<UiImage>()->sprite = library.require("ui/backdrop");
+    auto image = [&](const char* name, SceneObject* parent, UiAnchor anchor, Vec2 at, Vec2 size, Color colour) {
+        auto* i = widget(name, parent, anchor, at, size).add<UiImage>();
+        i->sprite = badge;
+        i->color = colour;
+        return i;
+    };
+    image("plain", nullptr, UiAnchor::TopLeft, {200, -100}, own, Color::white());
+    image("coloured", nullptr, UiAnchor::TopLeft, {500, -100}, own, {0.95f, 0.32f, 0.16f, 0.78f});
+    image("translucent", nullptr, UiAnchor::TopLeft, {800, -100}, own, {1, 1, 1, 0.5f});
+    auto* bar = image("bar", nullptr, UiAnchor::TopLeft, {1100, -100}, own, Color::white());
+    bar->fillMethod = UiFillMethod::Horizontal;
+    bar->setFillAmount(0.37f);
+    image("offLeft", nullptr, UiAnchor::TopLeft, {30, -300}, own, Color::white());
+    image("offBottomRight", nullptr, UiAnchor::BottomRight, {-40, 20}, own, {1, 1, 1, 0.9f});
+    int clicks = 0;
+    UiButton* greyed = button("greyed", {-300, 0}, own, &clicks);
+    greyed->object().get<UiImage>()->sprite = badge;
+    greyed->setInteractable(false);
+    SceneObject& label = widget("label", &greyed->object(), UiAnchor::Stretch, {0, 0}, {0, 0});
+    label.add<UiText>()->setText("Go");
+    image("overTheLabel", &greyed->object(), UiAnchor::Center, {20, 0}, own, {1, 1, 1, 0.7f});
+    auto* list = widget("list", nullptr, UiAnchor::Center, {200, 0}, {300, 150}).add<UiScrollView>();
+    widget("content", &list->object(), UiAnchor::Left, {0, 0}, {900, 150});
+    image("clipped", list->object().child(0), UiAnchor::Left, {-60, 10}, own, {0.5f, 1, 0.8f, 1});
+    image("stretched", nullptr, UiAnchor::BottomLeft, {300, 200}, {300, 200}, Color::white());
+
+    frame();
+    auto draw = [&](SDL_Surface* into) {
+        renderer.setSurface(into);
+        renderer.renderFrame(scene);
+        return std::vector<uint8_t>(static_cast<uint8_t*>(surface->pixels),
+                                    static_cast<uint8_t*>(surface->pixels) + size_t(surface->pitch) * size_t(surface->h));
+    };
+    const std::vector<uint8_t> bySdl = draw(nullptr);
+    EXPECT_EQ(renderer.lastFrame().images, 0u);
+    const std::vector<uint8_t> byRenderer = draw(surface);
+    // All but the stretched one (and the backdrop, which is not drawn at its own size either).
+    EXPECT_EQ(renderer.lastFrame().images, 9u);
+    size_t differing = 0;
+    for (size_t i = 0; i < bySdl.size(); ++i) differing += (i % 4 != 3 && bySdl[i] != byRenderer[i]) ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "channels differing from SDL's own copies";
+    IMG_SavePNG(surface, (std::filesystem::temp_directory_path() / "lollimere-ui-images.png").string().c_str());
+
+    scene.provide<Renderer>(nullptr);
+    scene.provide<ArtLibrary>(nullptr);
+    canvas.dropTextures();
+    renderer.setTarget(nullptr);
+    SDL_DestroyRenderer(target);
+    SDL_FreeSurface(surface);
+}
+
 // Widgets under an opaque box over the whole canvas (the loading cover) are not seen and cost next
 // to nothing: they draw into one pixel the box covers. A box that is translucent, partial, a
 // picture or not over the whole canvas hides nothing.
