@@ -9,6 +9,7 @@
 #include "platform/renderable.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace lm {
@@ -32,6 +33,12 @@ public:
     // image is then drawn through SDL as before).
     virtual bool drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Color colour) {
         (void)id, (void)box, (void)part, (void)colour;
+        return false;
+    }
+    // The same for pixels of the caller's own (a glyph's shape: 32-bit, alpha in the top byte, as
+    // its texture holds them), with their top left at window pixel (x, y).
+    virtual bool drawPixels(const SDL_Surface* pixels, int x, int y, SDL_Color colour) {
+        (void)pixels, (void)x, (void)y, (void)colour;
         return false;
     }
 };

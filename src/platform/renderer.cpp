@@ -920,23 +920,34 @@ bool Renderer::drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Colo
     // Placed as a plain copy of its texture would be: at whole pixels, the part's columns.
     const int cols = int(std::round(float(e->width) * part));
     if (cols < 1 || cols != std::max(1, int(std::lround(float(e->width) * part)))) return false;
-    const int x0 = int(std::round(box.x)), y0 = int(std::round(box.y));
+    blendImage(e->image, e->imageSpans.data(), cols, int(std::round(box.x)), int(std::round(box.y)), colour);
+    return true;
+}
+
+bool Renderer::drawPixels(const SDL_Surface* pixels, int x, int y, SDL_Color colour) {
+    if (!overlayPixels_.pixels || !pixels || pixels->format->BytesPerPixel != 4 || pixels->format->Amask != 0xFF000000u ||
+        pixels->format->Rmask != 0xFF0000 || SDL_MUSTLOCK(pixels))
+        return false;
+    blendImage(pixels, nullptr, pixels->w, x, y, colour);
+    return true;
+}
+
+void Renderer::blendImage(const SDL_Surface* image, const Span* spans, int cols, int x0, int y0, SDL_Color colour) {
+    ++stats_.images;
     SDL_Rect clip{0, 0, overlayPixels_.w, overlayPixels_.h};
     if (SDL_RenderIsClipEnabled(target_)) {
         SDL_Rect set{};
         SDL_RenderGetClipRect(target_, &set);
-        if (!SDL_IntersectRect(&set, &clip, &clip)) return true;
+        if (!SDL_IntersectRect(&set, &clip, &clip)) return;
     }
-    const int yBegin = std::max(0, clip.y - y0), yEnd = std::min(e->height, clip.y + clip.h - y0);
+    const int yBegin = std::max(0, clip.y - y0), yEnd = std::min(image->h, clip.y + clip.h - y0);
     const int xFrom = std::max(0, clip.x - x0), xTo = std::min(cols, clip.x + clip.w - x0);
-    ++stats_.images;
-    if (yBegin >= yEnd || xFrom >= xTo) return true;
+    if (yBegin >= yEnd || xFrom >= xTo) return;
     SDL_RenderFlush(target_);  // what SDL still holds lands first
     const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
     const uint16_t mod[4] = {colour.b, colour.g, colour.r, colour.a};
-    const SDL_Surface* image = e->image;
     for (int y = yBegin; y < yEnd; ++y) {
-        const Span span = e->imageSpans[size_t(y)];
+        const Span span = spans ? spans[y] : Span{0, image->w, false};
         const int xBegin = std::max(span.first, xFrom), xEnd = std::min(span.end, xTo);
         if (xBegin >= xEnd) continue;
         const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(image->pixels) + ptrdiff_t(y) * image->pitch) + xBegin;
@@ -948,7 +959,6 @@ bool Renderer::drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Colo
         else
             imageSpan(d, s, xEnd - xBegin);
     }
-    return true;
 }
 
 size_t Renderer::prepareTextures(SpriteId first, size_t count) {

@@ -92,6 +92,7 @@ public:
     // texture, and much faster. There an image keeps its pixels and gets an SDL texture only if
     // something draws it through SDL.
     bool drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Color colour) override;
+    bool drawPixels(const SDL_Surface* pixels, int x, int y, SDL_Color colour) override;
     // Rasterises count sprites from first on, now, in the form the target draws them with (on a
     // software target the compositor's pixels, else textures); returns how many could not be drawn.
     size_t prepareTextures(SpriteId first, size_t count);
@@ -180,6 +181,10 @@ private:
         std::vector<Span> imageSpans;
     };
     static bool hasImage(const Entry& e) { return e.texture || e.image; }
+    // Blends the first `cols` columns of an image (straight alpha 0xAARRGGBB; `spans`: its rows'
+    // spans, or nullptr) with its top left at (x0, y0) into the overlays' pixels, within the
+    // target's clip rectangle, as SDL's software renderer copies its texture.
+    void blendImage(const SDL_Surface* image, const Span* spans, int cols, int x0, int y0, SDL_Color colour);
     // The entry's texture, made from its image if it has none yet.
     SDL_Texture* textureOf(Entry& e);
     // The entry whose image the interface draws at about w x h: the sprite's own, or a copy made

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/overlay.h"
 #include "platform/scene.h"
 
 namespace lm {
@@ -128,18 +129,26 @@ bool layOut(FontCache& fonts, SDL_Renderer* r, int pixelSize, std::string_view t
     return true;
 }
 
-// Draws a laid-out run with its top-left at (x, y): every outline first (outlinePixels > 0), then
-// every glyph over them, as the string's outline texture and text texture would be drawn.
-void drawRun(FontCache& fonts, SDL_Renderer* r, int pixelSize, std::string_view text, const GlyphRun& run, float x,
-             float y, Color c, float outlinePixels, Color outline) {
+SDL_Color bytesOf(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+// Draws a laid-out run with its top-left at (x, y), a whole pixel: every outline first
+// (outlinePixels > 0), then every glyph over them, as the string's outline texture and text
+// texture would be drawn. The art's owner puts a glyph's pixels into the picture itself where it
+// can (the same pixels as a copy of its texture).
+void drawRun(FontCache& fonts, SDL_Renderer* r, SpriteTextures* art, int pixelSize, std::string_view text,
+             const GlyphRun& run, float x, float y, Color c, float outlinePixels, Color outline) {
     if (outlinePixels > 0) {
-        const float pad = float(FontCache::outlinePad(outlinePixels));
+        const int pad = FontCache::outlinePad(outlinePixels);
         float pen = x + float(run.origin);
         for (char ch : text) {
             const FontCache::Glyph* g = fonts.glyph(r, pixelSize, ch);
             if (!g) return;
-            if (SDL_Texture* t = fonts.glyphOutline(r, pixelSize, outlinePixels, ch, outline)) {
-                const SDL_FRect dst{pen + float(g->left) - pad, y - pad, float(g->width) + 2 * pad, float(g->height) + 2 * pad};
+            const float left = pen + float(g->left - pad), top = y - float(pad);
+            const SDL_Surface* shape = art ? fonts.outlineShape(r, pixelSize, outlinePixels, ch) : nullptr;
+            const bool drawn = shape && art->drawPixels(shape, int(left), int(top), bytesOf(outline));
+            SDL_Texture* t = drawn ? nullptr : fonts.glyphOutline(r, pixelSize, outlinePixels, ch, outline);
+            if (t) {
+                const SDL_FRect dst{left, top, float(g->width + 2 * pad), float(g->height + 2 * pad)};
                 SDL_RenderCopyF(r, t, nullptr, &dst);
             }
             pen += float(g->advance);
@@ -149,8 +158,11 @@ void drawRun(FontCache& fonts, SDL_Renderer* r, int pixelSize, std::string_view 
     for (char ch : text) {
         const FontCache::Glyph* g = fonts.glyph(r, pixelSize, ch);
         if (!g) return;
-        if (SDL_Texture* t = fonts.glyphTexture(r, pixelSize, ch, c)) {
-            const SDL_FRect dst{pen + float(g->left), y, float(g->width), float(g->height)};
+        const float left = pen + float(g->left);
+        const bool drawn = g->texture && art && art->drawPixels(g->shape, int(left), int(y), bytesOf(c));
+        SDL_Texture* t = drawn ? nullptr : fonts.glyphTexture(r, pixelSize, ch, c);
+        if (t) {
+            const SDL_FRect dst{left, y, float(g->width), float(g->height)};
             SDL_RenderCopyF(r, t, nullptr, &dst);
         }
         pen += float(g->advance);
@@ -293,7 +305,7 @@ SDL_Texture* FontCache::glyphTexture(SDL_Renderer* renderer, int pixelSize, char
     return g && g->texture ? ofKind(g->textures, renderer, g->shape, color) : nullptr;
 }
 
-SDL_Texture* FontCache::glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c, Color color) {
+FontCache::Outline* FontCache::madeOutline(SDL_Renderer* renderer, int pixelSize, float width, char c) {
     const Glyph* g = glyph(renderer, pixelSize, c);
     if (!g || !g->texture || !(width > 0)) return nullptr;
     uint32_t widthBits = 0;
@@ -304,7 +316,17 @@ SDL_Texture* FontCache::glyphOutline(SDL_Renderer* renderer, int pixelSize, floa
         int pad = 0;
         o.shape = outlineOf(g->shape, width, pad);
     }
-    return o.shape ? ofKind(o.textures, renderer, o.shape, color) : nullptr;
+    return o.shape ? &o : nullptr;
+}
+
+SDL_Texture* FontCache::glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c, Color color) {
+    Outline* o = madeOutline(renderer, pixelSize, width, c);
+    return o ? ofKind(o->textures, renderer, o->shape, color) : nullptr;
+}
+
+const SDL_Surface* FontCache::outlineShape(SDL_Renderer* renderer, int pixelSize, float width, char c) {
+    const Outline* o = madeOutline(renderer, pixelSize, width, c);
+    return o ? o->shape : nullptr;
 }
 
 // ---------------------------------------------------------------- UiText
@@ -402,7 +424,7 @@ void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     const float y = std::round(f.y + (f.h - float(texH_)) * (1 - at.y));
     if (fromGlyphs_) {
         const GlyphRun run{texW_, texH_, glyphOrigin_};
-        drawRun(*ctx.fonts, ctx.renderer, madeSize_, text_, run, x, y, c, madeOutline_,
+        drawRun(*ctx.fonts, ctx.renderer, ctx.art, madeSize_, text_, run, x, y, c, madeOutline_,
                 multiply(outlineColor, Color{1, 1, 1, c.a}));
         return;
     }
@@ -447,7 +469,7 @@ void UiFpsLabel::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     const Vec2 at = alignFractions(align);
     const float x = std::round(f.x + (f.w - float(run.width)) * at.x);
     const float y = std::round(f.y + (f.h - float(run.height)) * (1 - at.y));
-    drawRun(*ctx.fonts, ctx.renderer, px, text_, run, x, y, c, 0, c);
+    drawRun(*ctx.fonts, ctx.renderer, ctx.art, px, text_, run, x, y, c, 0, c);
 }
 
 }  // namespace lm

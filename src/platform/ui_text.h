@@ -69,6 +69,8 @@ public:
     // The glyph's outline `width` pixels wide, in `color`, outlinePad(width) pixels beyond the
     // glyph's texture on every side (nullptr for a blank). Made once per size and width.
     SDL_Texture* glyphOutline(SDL_Renderer* renderer, int pixelSize, float width, char c, Color color);
+    // The pixels the glyph's outline texture is made from (nullptr for a blank).
+    const SDL_Surface* outlineShape(SDL_Renderer* renderer, int pixelSize, float width, char c);
     static int outlinePad(float width);
     // Forgets the glyph textures (made for a renderer that is going away, or gone).
     void dropGlyphs(bool destroy);
@@ -77,6 +79,8 @@ private:
     bool ready();
     void closeFonts();
     Glyph* madeGlyph(SDL_Renderer* renderer, int pixelSize, char c);
+    struct Outline;
+    Outline* madeOutline(SDL_Renderer* renderer, int pixelSize, float width, char c);
 
     std::string path_;
     bool ttfStarted_ = false, failed_ = false, resolved_ = false;

@@ -1232,8 +1232,8 @@ TEST_F(UiTest, RendererDrawsTheCanvasOverTheWorld) {
 
 // On a software target drawing into its own surface the renderer blends interface images into it
 // itself, and the picture is the one SDL's own copies make, bit for bit: images at their own size,
-// in colours and translucent, filled in part, clipped by a scroll view, partly off the window, with
-// texts between them; an image drawn stretched is left to SDL.
+// in colours and translucent, filled in part, clipped by a scroll view, partly off the window, and
+// texts' glyphs and outlines between them; an image drawn stretched is left to SDL.
 TEST_F(UiTest, TheRendererBlendsInterfaceImagesItselfBitForBitAsSdlWould) {
     test::TempArtDir dir;
     // Colour and alpha at every level along the gradients, clear gaps within rows, over a backdrop
@@ -1286,6 +1286,11 @@ TEST_F(UiTest, TheRendererBlendsInterfaceImagesItselfBitForBitAsSdlWould) {
     greyed->setInteractable(false);
     SceneObject& label = widget("label", &greyed->object(), UiAnchor::Stretch, {0, 0}, {0, 0});
     label.add<UiText>()->setText("Go");
+    auto* outlined = widget("outlined", nullptr, UiAnchor::Center, {0, -250}, {600, 120}).add<UiText>();
+    outlined->setText("Run 42!");
+    outlined->fontSize = 72;
+    outlined->outline = true;
+    outlined->color = {1, 0.85f, 0.3f, 0.9f};
     image("overTheLabel", &greyed->object(), UiAnchor::Center, {20, 0}, own, {1, 1, 1, 0.7f});
     auto* list = widget("list", nullptr, UiAnchor::Center, {200, 0}, {300, 150}).add<UiScrollView>();
     widget("content", &list->object(), UiAnchor::Left, {0, 0}, {900, 150});
@@ -1302,8 +1307,9 @@ TEST_F(UiTest, TheRendererBlendsInterfaceImagesItselfBitForBitAsSdlWould) {
     const std::vector<uint8_t> bySdl = draw(nullptr);
     EXPECT_EQ(renderer.lastFrame().images, 0u);
     const std::vector<uint8_t> byRenderer = draw(surface);
-    // All but the stretched one (and the backdrop, which is not drawn at its own size either).
-    EXPECT_EQ(renderer.lastFrame().images, 9u);
+    // All the images but the stretched one (and the backdrop, which is not drawn at its own size
+    // either), and the texts' glyphs: two, and six with their outlines.
+    EXPECT_EQ(renderer.lastFrame().images, 9u + 2u + 12u);
     size_t differing = 0;
     for (size_t i = 0; i < bySdl.size(); ++i) differing += (i % 4 != 3 && bySdl[i] != byRenderer[i]) ? 1 : 0;
     EXPECT_EQ(differing, 0u) << "channels differing from SDL's own copies";
