@@ -296,7 +296,15 @@ Renderer::Span Renderer::spanOf(const uint32_t* row, int w) {
             span.first = std::min(span.first, x);
             span.end = x + 1;
         }
-    for (int x = span.first; x < span.end; ++x) span.opaque = span.opaque && row[x] >> 24 == 0xFF;
+    for (int x = span.first, run = 0; x < span.end; ++x) {
+        const bool solid = row[x] >> 24 == 0xFF;
+        span.opaque = span.opaque && solid;
+        run = solid ? run + 1 : 0;
+        if (run > span.solidEnd - span.solidFirst) {
+            span.solidFirst = x + 1 - run;
+            span.solidEnd = x + 1;
+        }
+    }
     return span;
 }
 
@@ -509,6 +517,8 @@ struct Renderer::Preparer {
 Renderer::Renderer(const ArtLibrary& art) : art_(art) {
     items_.items().reserve(1024);
     order_.reserve(1024);
+    draws_.reserve(1024);
+    occluders_.reserve(kMaxOccluders);
     cameras_.reserve(4);
     variants_.reserve(kMaxVariants);
     stretched_.reserve(kMaxStretched);
@@ -1377,8 +1387,8 @@ bool Renderer::firstItemCoversPicture(int outW, int outH) {
         if (!e || e->pixels.empty() || !Tint::of(d.color).white() || p.fill < 1 || !copiesUnscaled(d, p, *e)) return false;
         // Every row that lands in the picture is opaque across its whole width (the art's own
         // soft last row or column may lie outside).
-        const int x0 = int(std::lround(p.x - 0.5f * float(e->width)));
-        const int y0 = int(std::lround(p.y - 0.5f * float(e->height)));
+        int x0 = 0, y0 = 0, cols = 0;
+        copyPlace(*e, p, x0, y0, cols);
         if (y0 > 0 || y0 + e->height < outH) return false;
         for (int y = -y0; y < outH - y0; ++y) {
             const Span& span = e->spans[size_t(y)];
@@ -1429,6 +1439,7 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
         for (int y = 1; y < outH; ++y) std::memcpy(pic.row(y), pic.row(0), sizeof(uint32_t) * size_t(outW));
     }
     const auto& items = items_.items();
+    draws_.clear();
     for (Camera* cam : cameras_) {
         if (!(cam->orthoSize > 0)) continue;
         for (uint32_t index : order_) {
@@ -1441,19 +1452,33 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
             }
             Entry* e = compositorEntry(d.sprite);
             if (!e || e->pixels.empty()) continue;
-            const Tint tint = Tint::of(d.color);
+            Draw w;
+            w.e = e;
+            w.p = p;
+            w.tint = Tint::of(d.color);
+            w.rotation = d.rotation;
             // Drawn at its own size: copied row by row, as is a stretched sprite's copy at its
             // drawn size; anything else is resampled.
-            if (copiesUnscaled(d, p, *e))
-                copyInto(pic, *e, p, tint, steadyTint(*e, tint, d.sprite));
-            else if (Entry* copy = d.rotation == 0 ? stretchedCopy(d.sprite, *e, p) : nullptr) {
-                copyInto(pic, *copy, p, tint, steadyTint(*copy, tint, -1));
+            if (copiesUnscaled(d, p, *e)) {
+                w.copy = true;
+                w.tinted = steadyTint(*e, w.tint, d.sprite);
+            } else if (Entry* copy = d.rotation == 0 ? stretchedCopy(d.sprite, *e, p) : nullptr) {
+                w.e = copy;
+                w.copy = true;
+                w.tinted = steadyTint(*copy, w.tint, -1);
                 ++stats_.stretched;
             }
-            else
-                resampleInto(pic, *e, p, d.rotation, tint);
+            draws_.push_back(w);
             ++stats_.drawn;
         }
+    }
+    findOccluders(outW, outH);
+    for (size_t i = 0; i < draws_.size(); ++i) {
+        const Draw& w = draws_[i];
+        if (w.copy)
+            copyInto(pic, *w.e, w.p, w.tint, w.tinted, i);
+        else
+            resampleInto(pic, *w.e, w.p, w.rotation, w.tint);
     }
     stats_.cameras = cameras_.size();
     if (direct) {
@@ -1504,28 +1529,96 @@ const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint, Sp
     return &e.tintCopy;
 }
 
+void Renderer::copyPlace(const Entry& e, const Placement& p, int& x0, int& y0, int& cols) {
+    x0 = int(std::lround(p.x - 0.5f * float(e.width)));
+    y0 = int(std::lround(p.y - 0.5f * float(e.height)));
+    cols = std::max(1, int(std::lround(float(e.width) * p.fill)));
+}
+
+void Renderer::findOccluders(int outW, int outH) {
+    // The largest sprites copied at full alpha (a colour's alpha of 1 keeps their opaque pixels
+    // opaque, tinted or not): what they cover of a row is overwritten whatever was under it.
+    occluders_.clear();
+    if (!skipHidden) return;
+    for (size_t i = 0; i < draws_.size(); ++i) {
+        const Draw& w = draws_[i];
+        if (!w.copy || w.tint.k[3] != 255 || w.e->pixels.size() < kOccluderMinPixels) continue;
+        Occluder o;
+        o.draw = i;
+        o.e = w.e;
+        copyPlace(*w.e, w.p, o.x0, o.y0, o.cols);
+        SDL_Rect sprite{o.x0, o.y0, std::min(o.cols, w.e->width), w.e->height}, screen{0, 0, outW, outH};
+        if (!SDL_IntersectRect(&sprite, &screen, &o.box)) continue;
+        const auto size = [](const Occluder& k) { return size_t(k.box.w) * size_t(k.box.h); };
+        if (occluders_.size() < kMaxOccluders) {
+            occluders_.push_back(o);
+        } else {
+            auto smallest = std::min_element(occluders_.begin(), occluders_.end(),
+                                             [&](const Occluder& a, const Occluder& b) { return size(a) < size(b); });
+            if (size(*smallest) >= size(o)) continue;
+            occluders_.erase(smallest);
+            occluders_.push_back(o);
+        }
+    }
+}
+
 void Renderer::copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& given,
-                        const std::vector<uint32_t>* tintedPixels) {
+                        const std::vector<uint32_t>* tintedPixels, size_t draw) {
     const std::vector<uint32_t>& source = tintedPixels ? *tintedPixels : e.pixels;
     const Tint tint = tintedPixels ? Tint{} : given;
     // A row opaque in the sprite is opaque in its tinted copy only if the colour is.
     const bool opaqueStays = !tintedPixels || given.k[3] == 255;
-    const int x0 = int(std::lround(p.x - 0.5f * float(e.width)));
-    const int y0 = int(std::lround(p.y - 0.5f * float(e.height)));
-    const int cols = std::max(1, int(std::lround(float(e.width) * p.fill)));
+    int x0 = 0, y0 = 0, cols = 0;
+    copyPlace(e, p, x0, y0, cols);
     const int yBegin = std::max(0, -y0), yEnd = std::min(e.height, pic.h - y0);
+    // The occluders drawn after this over any part of it.
+    const Occluder* above[kMaxOccluders];
+    size_t aboveCount = 0;
+    const SDL_Rect box{x0, y0, std::min(cols, e.width), e.height};
+    for (const Occluder& o : occluders_)
+        if (draw != size_t(-1) && o.draw > draw && SDL_HasIntersection(&o.box, &box)) above[aboveCount++] = &o;
     for (int y = yBegin; y < yEnd; ++y) {
         const Span span = e.spans[size_t(y)];
         const int xBegin = std::max({span.first, -x0, 0}), xEnd = std::min({span.end, cols, pic.w - x0});
         if (xBegin >= xEnd) continue;
-        const uint32_t* s = source.data() + size_t(y) * size_t(e.width) + size_t(xBegin);
-        uint32_t* d = pic.row(y0 + y) + (x0 + xBegin);
-        if (span.opaque && opaqueStays && tint.white())
-            std::memcpy(d, s, sizeof(uint32_t) * size_t(xEnd - xBegin));
-        else if (tint.white())
-            blendSpan<false>(d, s, xEnd - xBegin, tint.k);
-        else
-            blendSpan<true>(d, s, xEnd - xBegin, tint.k);
+        const uint32_t* row = source.data() + size_t(y) * size_t(e.width);
+        uint32_t* d = pic.row(y0 + y) + x0;
+        auto put = [&](int from, int to) {
+            if (span.opaque && opaqueStays && tint.white())
+                std::memcpy(d + from, row + from, sizeof(uint32_t) * size_t(to - from));
+            else if (tint.white())
+                blendSpan<false>(d + from, row + from, to - from, tint.k);
+            else
+                blendSpan<true>(d + from, row + from, to - from, tint.k);
+        };
+        // The parts of [xBegin, xEnd) that later occluders overwrite, in this sprite's columns,
+        // in order; what lies between them is drawn.
+        int hidden[kMaxOccluders][2];
+        size_t count = 0;
+        const int screenY = y0 + y;
+        for (size_t k = 0; k < aboveCount; ++k) {
+            const Occluder& o = *above[k];
+            if (screenY < o.box.y || screenY >= o.box.y + o.box.h) continue;
+            const Span cover = o.e->spans[size_t(screenY - o.y0)];
+            const int from = std::max(xBegin, o.x0 + cover.solidFirst - x0), to = std::min(xEnd, o.x0 + std::min(cover.solidEnd, o.cols) - x0);
+            if (from >= to) continue;
+            size_t at = count++;
+            for (; at > 0 && hidden[at - 1][0] > from; --at) {
+                hidden[at][0] = hidden[at - 1][0];
+                hidden[at][1] = hidden[at - 1][1];
+            }
+            hidden[at][0] = from;
+            hidden[at][1] = to;
+        }
+        int x = xBegin;
+        for (size_t k = 0; k < count; ++k) {
+            if (hidden[k][0] > x) put(x, hidden[k][0]);
+            if (hidden[k][1] > x) {
+                stats_.hidden += size_t(hidden[k][1] - std::max(x, hidden[k][0]));
+                x = hidden[k][1];
+            }
+        }
+        if (x < xEnd) put(x, xEnd);
     }
 }
 

@@ -55,6 +55,10 @@ public:
     SDL_Renderer* target() const { return target_; }
     // Windowed sessions draw in every frame's render step; headless ones only for screenshots.
     bool drawEveryFrame = false;
+    // The compositor leaves out the parts of rows that an opaque sprite drawn later in the frame
+    // covers (the scenery behind the ground): they would be drawn over entirely. Off, everything is
+    // drawn (the same picture; tests compare the two).
+    bool skipHidden = true;
     // Art kept ready (keepReady, applyWorld) is rasterised ahead on worker threads: set for a
     // target drawn frame after frame (a window). Without it, art is rasterised when first drawn.
     bool prepareAhead = false;
@@ -137,6 +141,7 @@ public:
         size_t standIns = 0;    // items drawn with the previous world's art (see applyWorld)
         size_t stretched = 0;   // items copied from a stretched copy (see stretchedCopy)
         size_t images = 0;      // interface images the renderer blended itself (see drawImage)
+        size_t hidden = 0;      // pixels of the world left out under opaque ones drawn later
     };
     const FrameStats& lastFrame() const { return stats_; }
 
@@ -153,6 +158,7 @@ private:
     struct Span {
         int first = 0, end = 0;
         bool opaque = false;
+        int solidFirst = 0, solidEnd = 0;  // the longest run of fully opaque columns
     };
     struct Entry {
         SDL_Texture* texture = nullptr;
@@ -258,11 +264,34 @@ private:
     SDL_Surface* windowPixels(int outW, int outH) const;
     bool firstItemCoversPicture(int outW, int outH);
     static bool copiesUnscaled(const DrawItem& d, const Placement& p, const Entry& e);
+    // Where the compositor copies an entry unscaled: its top-left pixel, and the columns its fill keeps.
+    static void copyPlace(const Entry& e, const Placement& p, int& x0, int& y0, int& cols);
+    // What an item of the frame draws, worked out before anything is drawn: the pixels it copies
+    // unscaled (its own, or its stretched copy; with its steady tinted copy) or resamples.
+    struct Draw {
+        const Entry* e = nullptr;
+        const std::vector<uint32_t>* tinted = nullptr;
+        Placement p;
+        Tint tint;
+        float rotation = 0;
+        bool copy = false;
+    };
+    // A large sprite copied unscaled at full alpha: each of its rows overwrites its solid run.
+    struct Occluder {
+        size_t draw = 0;
+        const Entry* e = nullptr;
+        int x0 = 0, y0 = 0, cols = 0;
+        SDL_Rect box{};  // on the screen
+    };
+    static constexpr size_t kMaxOccluders = 8;
+    static constexpr size_t kOccluderMinPixels = 64 * 64;
+    void findOccluders(int outW, int outH);
     static constexpr size_t kTintCopyPixels = 256 * 256;
     // `id`: the sprite whose own entry `e` is (its copy can then be made on a worker), or -1.
     const std::vector<uint32_t>* steadyTint(Entry& e, const Tint& tint, SpriteId id);
-    static void copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& tint,
-                         const std::vector<uint32_t>* tintedPixels);
+    // `draw`: its index among draws_, whose later occluders hide parts of it (or npos: none do).
+    void copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& tint, const std::vector<uint32_t>* tintedPixels,
+                  size_t draw = size_t(-1));
     // `alone`: into a transparent picture of premultiplied pixels, alpha kept (a stretched copy).
     static void resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint,
                              bool alone = false);
@@ -328,6 +357,8 @@ private:
     std::vector<Camera*> cameras_;        // scratch
     DrawList items_;
     std::vector<uint32_t> order_;         // indices into items_, sorted
+    std::vector<Draw> draws_;             // scratch, this frame's
+    std::vector<Occluder> occluders_;     // scratch, in drawing order
     FrameStats stats_;
 };
 

@@ -376,6 +376,66 @@ TEST_F(RenderTest, TheBackgroundIsFilledUnlessAnOpaqueSpriteDrawnFirstCoversTheP
     }
 }
 
+// What an opaque sprite drawn later covers of a row (its longest run of opaque pixels) is left out
+// of what is drawn before it: it would be overwritten. The picture is the same as with everything
+// drawn. Only a sprite copied at its own size and at full alpha hides anything.
+TEST_F(RenderTest, WhatAnOpaqueSpriteDrawnLaterCoversIsLeftOutAndThePictureStaysTheSame) {
+    dir.write("soft.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\"><defs>"
+              "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#FF4080\" stop-opacity=\"0.2\"/>"
+              "<stop offset=\"1\" stop-color=\"#40C0FF\" stop-opacity=\"0.9\"/></linearGradient></defs>"
+              "<rect width=\"200\" height=\"100\" fill=\"url(#g)\"/></svg>");
+    // Soft corners and a hole: rows with translucent ends and two opaque runs.
+    dir.write("ground.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"100\">"
+              "<path fill-rule=\"evenodd\" fill=\"#C08040\" d=\"M25 0H275A25 25 0 0 1 300 25V75A25 25 0 0 1 275 100H25"
+              "A25 25 0 0 1 0 75V25A25 25 0 0 1 25 0ZM180 30H230V70H180Z\"/></svg>");
+    art.load(dir.path());
+    SpriteRenderer* soft = sprite("soft", {0.5f, 0.3f}, Color::white(), 1);
+    SpriteRenderer* ground = sprite("ground", {0, 0}, Color::white(), 2);
+    auto* renderer = scene.service<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    struct Case {
+        const char* what;
+        int groundOrder;
+        Color groundColour;
+        float fill;
+        Vec2 scale, at;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"opaque ground over the soft layer", 2, Color::white(), 1, {1, 1}, {0, 0}, true},
+        {"the ground drawn first", 0, Color::white(), 1, {1, 1}, {0, 0}, false},
+        {"translucent ground", 2, {1, 1, 1, 0.9f}, 1, {1, 1}, {0, 0}, false},
+        {"ground in an opaque colour", 2, {0.5f, 0.8f, 1, 1}, 1, {1, 1}, {0, 0}, true},
+        {"ground filled to half", 2, Color::white(), 0.5f, {1, 1}, {0, 0}, true},
+        {"mirrored ground (resampled)", 2, Color::white(), 1, {-1, 1}, {0, 0}, false},
+        {"ground partly off the screen", 2, Color::white(), 1, {1, 1}, {-8, 4.6f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ground->sortingOrder = c.groundOrder;
+        ground->color = c.groundColour;
+        ground->fillX = c.fill;
+        ground->object().setLocalScale(c.scale);
+        ground->object().setPosition({c.at.x, c.at.y, 0});
+        soft->object().setPosition({c.at.x + 0.5f, c.at.y + 0.3f, 0});
+        renderer->skipHidden = false;
+        const std::string everything = readBytes(shoot("hidden_all.png"));
+        EXPECT_EQ(renderer->lastFrame().hidden, 0u);
+        renderer->skipHidden = true;
+        const std::string leftOut = readBytes(shoot("hidden_left_out.png"));
+        const size_t hidden = renderer->lastFrame().hidden;
+        if (c.hides) {
+            // The soft layer's overlap with the ground's solid part: most of 1.5 x 0.7 units (72 px each).
+            EXPECT_GT(hidden, size_t(c.fill < 1 ? 0.3 * 108 * 50 : 0.6 * 108 * 50)) << hidden;
+        } else {
+            EXPECT_EQ(hidden, 0u);
+        }
+        EXPECT_TRUE(everything == leftOut) << "leaving hidden parts out changed the picture";
+    }
+}
+
 TEST_F(RenderTest, HiddenObjectsAndDisabledRenderersAreNotDrawn) {
     SpriteRenderer* a = sprite("white", {-1, 0}, {1, 0, 0, 1});
     SpriteRenderer* b = sprite("white", {1, 0}, {0, 1, 0, 1});
