@@ -49,6 +49,13 @@ public:
     virtual ~Overlay() = default;
     virtual int overlayOrder() const { return 0; }
     virtual void drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pixelWidth, int pixelHeight) = 0;
+    // Whether what the overlay is about to draw covers the whole window with opaque pixels (the
+    // loading cover), so that nothing drawn before it can be seen.
+    virtual bool coversWindow(int pixelWidth, int pixelHeight) {
+        (void)pixelWidth;
+        (void)pixelHeight;
+        return false;
+    }
 };
 
 // A finger or the mouse. Coordinates are normalised to the window: (0,0) top-left, (1,1)

@@ -744,7 +744,7 @@ Renderer::Entry* Renderer::compositorEntry(SpriteId id) {
 bool Renderer::leftOut(SpriteId id) {
     if (complete_ || id < 0 || size_t(id) >= entries_.size()) return false;
     const Entry& e = entries_[size_t(id)];
-    return e.pending && frameStartMs_ - e.pendingSince < leaveOutPendingMs;
+    return e.pending && (covered_ || frameStartMs_ - e.pendingSince < leaveOutPendingMs);
 }
 
 void Renderer::fillPixels(Entry& ent, SDL_Surface* s) {
@@ -1255,6 +1255,11 @@ void Renderer::renderFrame(Scene& scene, bool complete) {
     adoptPrepared();
     updateStandIns();
 
+    // Under an overlay that covers the whole window (the loading cover) nothing of the world is
+    // seen: art still being made ahead is left out however long it takes (see leftOut), so no
+    // frame there waits for a worker or rasterises a world's art itself.
+    covered_ = false;
+    for (Overlay* o : overlays_) covered_ = o->coversWindow(outW, outH) || covered_;
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
     Color bg = cameras_.empty() ? Color{0, 0, 0, 1} : cameras_.front()->background;

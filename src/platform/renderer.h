@@ -64,7 +64,8 @@ public:
     bool prepareAhead = false;
     // A world sprite still being rasterised ahead is left out of the frames drawn within this many
     // milliseconds of its being asked for (a world change's white flash or the loading cover is
-    // over the picture then); after that a frame waits for it.
+    // over the picture then); after that a frame waits for it, unless an overlay covers the whole
+    // window (Overlay::coversWindow): nothing of the world is seen then, and it is left out.
     double leaveOutPendingMs = 100;
     // The window a software target draws to: the compositor then writes the world straight into
     // the window's pixels instead of a picture copied there.
@@ -342,6 +343,7 @@ private:
     float rasterScale_ = 1;
     bool software_ = false;  // the target is SDL's software renderer
     bool complete_ = false;  // this frame draws everything (renderFrame's `complete`)
+    bool covered_ = false;   // an overlay covers the whole window this frame
     double frameStartMs_ = 0;
     int maxTextureW_ = 0, maxTextureH_ = 0;  // 0: no limit
     std::vector<Entry> entries_;

@@ -457,6 +457,23 @@ void UiCanvas::dropTextures() {
     fonts_.dropGlyphs(true);
 }
 
+size_t UiCanvas::coverEnd() const {
+    const UiBox canvas = canvasBox();
+    for (size_t i = nodes_.size(); i-- > 0;) {
+        const Node& n = nodes_[i];
+        if (!n.active || !(n.rect->clip_ == canvas)) continue;
+        for (uint32_t g = 0; g < n.graphicCount; ++g)
+            if (graphics_[n.firstGraphic + g]->hidesUnder(n.rect->box_, n.tint, canvas)) return i + 1;
+    }
+    return 0;
+}
+
+bool UiCanvas::coversWindow(int pw, int ph) {
+    if (pw != pixelWidth_ || ph != pixelHeight_) setWindowSize(pw, ph);
+    layout();
+    return coverEnd() > 0;
+}
+
 void UiCanvas::drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pw, int ph) {
     if (!renderer) return;
     if (pw != pixelWidth_ || ph != pixelHeight_) setWindowSize(pw, ph);
@@ -477,13 +494,8 @@ void UiCanvas::drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pw, 
     // are drawn into the one pixel at the top left, which the box then covers. That costs next to
     // nothing and keeps their textures and texts made, so the first frame without the box draws
     // them as any other frame does.
-    size_t firstSeen = 0;
-    for (size_t i = nodes_.size(); i-- > 0 && firstSeen == 0;) {
-        const Node& n = nodes_[i];
-        if (!n.active || !(n.rect->clip_ == canvas)) continue;
-        for (uint32_t g = 0; g < n.graphicCount; ++g)
-            if (graphics_[n.firstGraphic + g]->hidesUnder(n.rect->box_, n.tint, canvas)) firstSeen = i;
-    }
+    const size_t cover = coverEnd();
+    const size_t firstSeen = cover > 0 ? cover - 1 : 0;
     hiddenLastFrame_ = 0;
     const SDL_Rect corner{0, 0, 1, 1};
     bool inCorner = false;

@@ -97,6 +97,8 @@ public:
     // Overlay.
     int overlayOrder() const override { return 0; }
     void drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pixelWidth, int pixelHeight) override;
+    // True while an active widget draws an opaque box over the whole canvas (the loading cover).
+    bool coversWindow(int pixelWidth, int pixelHeight) override;
     // PointerSink.
     void queuePointer(const PointerEvent& e) override;
     // ClickService: clicks the first visible, usable, uncovered button bound to the handler (and
@@ -104,6 +106,10 @@ public:
     bool click(std::string_view target, std::string& reason) override;
 
 private:
+    // One past the node of the topmost active widget with an opaque box over the whole canvas
+    // (0: none), from the last layout: the widgets before it are hidden under it.
+    size_t coverEnd() const;
+
     struct Node {
         UiRect* rect = nullptr;
         SceneObject* object = nullptr;

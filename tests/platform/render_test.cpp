@@ -931,6 +931,48 @@ TEST_F(WindowTest, AnAppliedWorldIsDrawnFromArtMadeAheadAndNeverWithAPieceMissin
     EXPECT_EQ(renderer.lastFrame().standIns, 0u);
 }
 
+// Under an overlay that covers the whole window (the loading cover) a frame never waits for art
+// still being made ahead, nor rasterises it itself, however long ago it was asked for: it is
+// left out, since nothing of the world is seen.
+TEST_F(WindowTest, UnderAnOverlayOverTheWholeWindowArtStillBeingMadeIsLeftOut) {
+    struct Cover : Overlay {
+        bool covers = true;
+        void drawOverlay(SDL_Renderer* r, SpriteTextures&, int w, int h) override {
+            if (!covers) return;
+            const SDL_Rect all{0, 0, w, h};
+            SDL_SetRenderDrawColor(r, 252, 204, 229, 255);
+            SDL_RenderFillRect(r, &all);
+        }
+        bool coversWindow(int, int) override { return covers; }
+    } cover;
+    // Many pieces, more than the workers can have started by the first frame: without the rule a
+    // frame past the grace takes the ones still queued and rasterises them itself.
+    test::TempArtDir dir;
+    constexpr int kPieces = 40;
+    for (int i = 0; i < kPieces; ++i) dir.solid("world0/piece" + std::to_string(i) + ".svg", 300, 300, "#33CC66");
+    art.load(dir.path());
+    scene.create("MainCamera").add<Camera>();
+    Renderer& renderer = window->renderer();
+    renderer.addOverlay(&cover);
+    window->finishLoading();
+    renderer.leaveOutPendingMs = 0;
+    // Shown after the launch, so that only the world's being applied asks for them.
+    for (int i = 0; i < kPieces; ++i) {
+        SceneObject& o = scene.create("piece" + std::to_string(i));
+        o.setPosition({-7.0f + float(i % 8) * 2, -4.0f + float(i / 8) * 2, 0});
+        o.add<SpriteRenderer>()->sprite = art.require("world0/piece" + std::to_string(i));
+    }
+
+    renderer.applyWorld(0);
+    step();
+    EXPECT_EQ(renderer.lastFrame().rasterised, 0u) << "a covered frame rasterised a world's art itself";
+    EXPECT_EQ(renderer.lastFrame().drawn + renderer.lastFrame().leftOut, size_t(kPieces));
+    renderer.finishPreparing();
+    step();
+    EXPECT_EQ(renderer.lastFrame().drawn, size_t(kPieces)) << "what is made draws under the cover as before";
+    renderer.removeOverlay(&cover);
+}
+
 // In a window the copies a steady drawing asks for are made on the workers, never in a frame: an
 // interface image's copy at its drawn size, a stretched sprite's copy and a hazed sprite's tinted
 // pixels. Until one is taken in, frames draw as before it was asked for, and the picture is the

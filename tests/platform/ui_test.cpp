@@ -1359,6 +1359,7 @@ TEST_F(UiTest, WidgetsUnderAnOpaqueBoxOverTheWholeCanvasAreNotSeen) {
         cover->setFillAmount(c.fill);
         coverObj.get<UiRect>()->size = c.size;
         frame();
+        EXPECT_EQ(canvas.coversWindow(1280, 720), c.hides) << "what the renderer is told before the world";
         canvas.drawOverlay(out.renderer(), art, 1280, 720);
         EXPECT_EQ(canvas.hiddenLastFrame(), c.hides ? 1u : 0u);
         const SDL_Color seen = out.at(67, 67);  // the widget under the box
