@@ -162,9 +162,18 @@ Words8 imagePairModulated(Words8 d, Words8 s, Words8 k) {
     return floor255(m * a) + floor255(d * (255 - a));
 }
 
-// n image pixels over d (see imagePixel): four at a time, runs of four opaque or clear ones
-// copied or skipped whole.
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target("avx2"))) void imageSpanWide(uint32_t* d, const uint32_t* s, int n);
+__attribute__((target("avx2"))) void imageSpanModulatedWide(uint32_t* d, const uint32_t* s, int n, const uint16_t* m);
+bool wideVectors();
+#endif
+
+// n image pixels over d (see imagePixel): four at a time (eight with AVX2), runs of opaque or
+// clear ones copied or skipped whole.
 void imageSpan(uint32_t* d, const uint32_t* s, int n) {
+#if defined(__x86_64__) && !defined(__clang__)
+    if (wideVectors()) return imageSpanWide(d, s, n);
+#endif
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const uint32_t all = s[i] & s[i + 1] & s[i + 2] & s[i + 3], any = s[i] | s[i + 1] | s[i + 2] | s[i + 3];
@@ -183,6 +192,9 @@ void imageSpan(uint32_t* d, const uint32_t* s, int n) {
 }
 
 void imageSpanModulated(uint32_t* d, const uint32_t* s, int n, const uint16_t* m) {
+#if defined(__x86_64__) && !defined(__clang__)
+    if (wideVectors()) return imageSpanModulatedWide(d, s, n, m);
+#endif
     const Words8 k{m[0], m[1], m[2], m[3], m[0], m[1], m[2], m[3]};
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -198,7 +210,6 @@ void imageSpanModulated(uint32_t* d, const uint32_t* s, int n, const uint16_t* m
 
 #if defined(__x86_64__) && !defined(__clang__)
 __attribute__((target("avx2"))) void blendSpanWide(uint32_t* d, const uint32_t* s, int n);
-bool wideVectors();
 #endif
 
 // d = s * factors (when tinted) over d, for n pixels; the factors of blue, green, red, alpha.
@@ -256,6 +267,71 @@ __attribute__((target("avx2"))) void blendSpanWide(uint32_t* d, const uint32_t* 
     }
     for (; i < n; ++i) d[i] = over(s[i], d[i]);
 }
+
+// The image blends of imageSpan and imageSpanModulated, eight pixels at a time.
+#define LM_LOW(v) (Words16) LM_SHUFFLE32(v, Bytes32{}, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, \
+                                 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55)
+#define LM_HIGH(v) (Words16) LM_SHUFFLE32(v, Bytes32{}, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, \
+                                  56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63)
+#define LM_NARROW(lo, hi) LM_SHUFFLE32((Bytes32)(lo), (Bytes32)(hi), 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, \
+                                       46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62)
+__attribute__((target("avx2"))) void imageSpanWide(uint32_t* d, const uint32_t* s, int n) {
+    const Words16 spread{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint32_t all = s[i], any = s[i];
+        for (int k = 1; k < 8; ++k) {
+            all &= s[i + k];
+            any |= s[i + k];
+        }
+        if (all >> 24 == 255) {
+            std::memcpy(d + i, s + i, 32);
+            continue;
+        }
+        if (any >> 24 == 0) continue;
+        Bytes32 sv, dv;
+        std::memcpy(&sv, s + i, 32);
+        std::memcpy(&dv, d + i, 32);
+        const Words16 sLo = LM_LOW(sv), sHi = LM_HIGH(sv), dLo = LM_LOW(dv), dHi = LM_HIGH(dv);
+        const Words16 aLo = __builtin_shuffle(sLo, spread), aHi = __builtin_shuffle(sHi, spread);
+        const Words16 mLo = ((sLo * aLo) >> 8) + ((dLo * (255 - aLo)) >> 8), mHi = ((sHi * aHi) >> 8) + ((dHi * (255 - aHi)) >> 8);
+        const auto oLo = (Words16)(aLo == 255), cLo = (Words16)(aLo == 0), oHi = (Words16)(aHi == 255), cHi = (Words16)(aHi == 0);
+        const Words16 lo = (sLo & oLo) | (dLo & cLo) | (mLo & ~(oLo | cLo)), hi = (sHi & oHi) | (dHi & cHi) | (mHi & ~(oHi | cHi));
+        const Bytes32 out = LM_NARROW(lo, hi);
+        std::memcpy(d + i, &out, 32);
+    }
+    for (; i < n; ++i) d[i] = imagePixel(s[i], d[i]);
+}
+
+__attribute__((target("avx2"))) void imageSpanModulatedWide(uint32_t* d, const uint32_t* s, int n, const uint16_t* m) {
+    const Words16 spread{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    const Words16 k{m[0], m[1], m[2], m[3], m[0], m[1], m[2], m[3], m[0], m[1], m[2], m[3], m[0], m[1], m[2], m[3]};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint32_t any = s[i];
+        for (int j = 1; j < 8; ++j) any |= s[i + j];
+        if (any >> 24 == 0) continue;
+        Bytes32 sv, dv;
+        std::memcpy(&sv, s + i, 32);
+        std::memcpy(&dv, d + i, 32);
+        // x / 255 rounded down: (x + 1 + (x >> 8)) >> 8.
+        Words16 mLo = LM_LOW(sv) * k, mHi = LM_HIGH(sv) * k;
+        mLo = (mLo + 1 + (mLo >> 8)) >> 8;
+        mHi = (mHi + 1 + (mHi >> 8)) >> 8;
+        const Words16 aLo = __builtin_shuffle(mLo, spread), aHi = __builtin_shuffle(mHi, spread);
+        Words16 sLo = mLo * aLo, sHi = mHi * aHi, dLo = LM_LOW(dv) * (255 - aLo), dHi = LM_HIGH(dv) * (255 - aHi);
+        sLo = (sLo + 1 + (sLo >> 8)) >> 8;
+        sHi = (sHi + 1 + (sHi >> 8)) >> 8;
+        dLo = (dLo + 1 + (dLo >> 8)) >> 8;
+        dHi = (dHi + 1 + (dHi >> 8)) >> 8;
+        const Bytes32 out = LM_NARROW(sLo + dLo, sHi + dHi);
+        std::memcpy(d + i, &out, 32);
+    }
+    for (; i < n; ++i) d[i] = imagePixelModulated(s[i], d[i], m);
+}
+#undef LM_LOW
+#undef LM_HIGH
+#undef LM_NARROW
 #undef LM_SHUFFLE32
 
 bool wideVectors() {
@@ -924,9 +1000,19 @@ SDL_Texture* Renderer::texture(SpriteId id, int pixelWidth, int pixelHeight) {
 
 bool Renderer::drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Color colour) {
     if (!overlayPixels_.pixels) return false;
-    Entry* e = imageFor(id, int(std::lround(box.w)), int(std::lround(box.h)));
+    const int w = int(std::lround(box.w)), h = int(std::lround(box.h));
+    Entry* e = imageFor(id, w, h);
+    auto fits = [&box](const Entry* k) {
+        return k && k->image && std::fabs(box.w - float(k->width)) < 1 && std::fabs(box.h - float(k->height)) < 1;
+    };
+    // The sprite's own pixels a pixel short of the box would be stretched: they get a copy at the
+    // box's size like any other size.
+    if (e && !fits(e) && e->image) {
+        Entry* v = variant(id, w, h);
+        if (fits(v)) e = v;
+    }
     // Drawn stretched (no copy at that size yet): through SDL, which resamples it.
-    if (!e || !e->image || !(std::fabs(box.w - float(e->width)) < 1 && std::fabs(box.h - float(e->height)) < 1)) return false;
+    if (!fits(e)) return false;
     // Placed as a plain copy of its texture would be: at whole pixels, the part's columns.
     const int cols = int(std::round(float(e->width) * part));
     if (cols < 1 || cols != std::max(1, int(std::lround(float(e->width) * part)))) return false;
