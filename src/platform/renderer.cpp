@@ -1733,20 +1733,40 @@ void Renderer::resampleInto(Picture& pic, const Entry& e, const Placement& p, fl
     auto at = [&](int x, int y) -> uint32_t {
         return unsigned(x) < unsigned(cols) && unsigned(y) < unsigned(rows) ? px[size_t(y) * size_t(e.width) + size_t(x)] : 0;
     };
+    auto put = [&](uint32_t* to, uint32_t texelValue) {
+        const uint32_t texel = tint.white() ? texelValue : tintPixel(texelValue, tint.k);
+        *to = alone ? texel : over(texel, *to);
+    };
     for (int y = yBegin; y < yEnd; ++y) {
         uint32_t* row = pic.row(y);
         const float dy = float(y) + 0.5f - p.y, dx = float(xBegin) + 0.5f - p.x;
         // From the sprite's top left, in texels, less half a texel for the bilinear centres.
         const float tx = ox + (c * dx - s * dy + hw) * kx - 0.5f, ty = oy + (s * dx + c * dy + hh) * ky - 0.5f;
         auto u = int32_t(std::lround(tx * 256.0f)), v = int32_t(std::lround(ty * 256.0f));
+        if (dv == 0) {
+            // Not turned (scaled or mirrored): the row samples the same two texel rows throughout.
+            const int iy = v >> 8;
+            if (iy < -1 || iy >= rows) continue;
+            const uint32_t fy = uint32_t(v) & 0xFF;
+            const uint32_t* above = iy >= 0 ? px + size_t(iy) * size_t(e.width) : nullptr;
+            const uint32_t* below = iy + 1 < rows ? px + size_t(iy + 1) * size_t(e.width) : nullptr;
+            auto tap = [cols](const uint32_t* r, int x) -> uint32_t { return r && unsigned(x) < unsigned(cols) ? r[x] : 0; };
+            for (int x = xBegin; x < xEnd; ++x, u += du) {
+                const int ix = u >> 8;
+                if (ix < -1 || ix >= cols) continue;
+                const uint32_t a = tap(above, ix), b = tap(above, ix + 1), c0 = tap(below, ix), d = tap(below, ix + 1);
+                if (!(a | b | c0 | d)) continue;
+                const uint32_t fx = uint32_t(u) & 0xFF;
+                if (const uint32_t texelValue = lerp(lerp(a, b, fx), lerp(c0, d, fx), fy)) put(row + x, texelValue);
+            }
+            continue;
+        }
         for (int x = xBegin; x < xEnd; ++x, u += du, v += dv) {
             const int ix = u >> 8, iy = v >> 8;  // arithmetic shift: floor
             if (ix < -1 || iy < -1 || ix >= cols || iy >= rows) continue;
             const uint32_t fx = uint32_t(u) & 0xFF, fy = uint32_t(v) & 0xFF;
-            const uint32_t texelValue = lerp(lerp(at(ix, iy), at(ix + 1, iy), fx), lerp(at(ix, iy + 1), at(ix + 1, iy + 1), fx), fy);
-            if (!texelValue) continue;
-            const uint32_t texel = tint.white() ? texelValue : tintPixel(texelValue, tint.k);
-            row[x] = alone ? texel : over(texel, row[x]);
+            if (const uint32_t texelValue = lerp(lerp(at(ix, iy), at(ix + 1, iy), fx), lerp(at(ix, iy + 1), at(ix + 1, iy + 1), fx), fy))
+                put(row + x, texelValue);
         }
     }
 }
