@@ -22,6 +22,10 @@ namespace {
 
 std::atomic<uint64_t> gNew{0};
 std::atomic<uint64_t> gMalloc{0};
+// Only the game's thread adds to these.
+std::atomic<uint64_t> gGameNew{0};
+std::atomic<uint64_t> gGameMalloc{0};
+thread_local bool tGameThread = false;
 
 // ---- call-stack recording (fixed storage: recording must not allocate)
 constexpr int kDepth = 14;
@@ -29,6 +33,7 @@ constexpr size_t kMaxSites = 1024;
 struct Site {
     uint64_t hash = 0;
     uint64_t count = 0;
+    bool game = false;  // made on the game's thread
     int depth = 0;
     void* pcs[kDepth] = {};
 };
@@ -50,6 +55,7 @@ void recordSite() {
     const int depth = n - skip;
     uint64_t h = 1469598103934665603ull;
     for (int i = 0; i < depth; ++i) h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(frames[i]))) * 1099511628211ull;
+    if (tGameThread) h ^= 0x9e3779b97f4a7c15ull;
     if (h == 0) h = 1;
     size_t slot = size_t(h % kMaxSites);
     for (size_t probe = 0; probe < kMaxSites; ++probe, slot = (slot + 1) % kMaxSites) {
@@ -61,6 +67,7 @@ void recordSite() {
         if (s.hash == 0) {
             s.hash = h;
             s.count = 1;
+            s.game = tGameThread;
             s.depth = depth;
             std::memcpy(s.pcs, frames, sizeof(void*) * size_t(depth));
             break;
@@ -72,6 +79,7 @@ void recordSite() {
 
 void* allocate(std::size_t size) {
     gNew.fetch_add(1, std::memory_order_relaxed);
+    if (tGameThread) gGameNew.fetch_add(1, std::memory_order_relaxed);
     if (gSiteRecording) recordSite();
     if (size == 0) size = 1;
     for (;;) {
@@ -143,6 +151,9 @@ namespace lm::bench {
 
 uint64_t newCount() { return gNew.load(std::memory_order_relaxed); }
 uint64_t mallocCount() { return gMalloc.load(std::memory_order_relaxed); }
+void countThisThreadAsTheGames() { tGameThread = true; }
+uint64_t gameNewCount() { return gGameNew.load(std::memory_order_relaxed); }
+uint64_t gameMallocCount() { return gGameMalloc.load(std::memory_order_relaxed); }
 
 void enableSiteRecording() {
     // The first backtrace loads the unwinder, which allocates: do it now.
@@ -165,7 +176,7 @@ void printSites(std::ostream& out, size_t top) {
     std::map<void*, std::string> names = describe(pcs);
     if (sites.empty()) out << "no allocation was made while recording\n";
     for (const Site* s : sites) {
-        out << s->count << " allocations from:\n";
+        out << s->count << (s->game ? " allocations from:\n" : " allocations on another thread (not the game's) from:\n");
         // The stack down to the benchmark's own frame loop.
         for (int i = 0; i < s->depth; ++i) {
             const std::string& name = names[s->pcs[i]];
@@ -211,6 +222,7 @@ void* __libc_realloc(void*, size_t);
 // The C libraries' own allocations are recorded with their call stacks too.
 static void countMalloc() {
     gMalloc.fetch_add(1, std::memory_order_relaxed);
+    if (tGameThread) gGameMalloc.fetch_add(1, std::memory_order_relaxed);
     if (gSiteRecording && !tInNew) recordSite();
 }
 void* malloc(size_t size) {

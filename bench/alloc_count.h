@@ -9,14 +9,22 @@
 
 namespace lm::bench {
 
-// C++ allocations (operator new in all its forms) since the start.
+// C++ allocations (operator new in all its forms) since the start, in the whole process.
 uint64_t newCount();
 // C heap allocations since the start (malloc, calloc, realloc; operator new calls malloc, so
 // this includes newCount). Zero where malloc cannot be counted (sanitizer builds).
 uint64_t mallocCount();
 bool mallocCounted();
 
+// The thread that calls this is the game's: its allocations are also counted apart, so a
+// frame's own allocations are told from those of other threads (the renderer's workers
+// preparing art) running meanwhile.
+void countThisThreadAsTheGames();
+uint64_t gameNewCount();
+uint64_t gameMallocCount();
+
 // Call stacks of operator new, kept while recording() is true; at most kMaxSites distinct ones.
+// Each stack is kept with the kind of thread it was made on (the game's or another).
 void enableSiteRecording();
 void setRecording(bool on);
 // Prints the recorded stacks, the most frequent first, with their functions and lines.

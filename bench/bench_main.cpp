@@ -5,7 +5,7 @@
 //
 //   lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]
 //                   [--drawn-frames N] [--json] [--alloc-sites N] [--alloc-sites-of logic|render]
-//                   [--callgrind logic|render]
+//                   [--callgrind logic|render|drawn]
 //   lollimere_bench --window [--seconds S] [--renderer default|software] [--seed N] [--json]
 //
 // The game's autoplay plays (where it is built; --scripted, or a build without it, plays by a
@@ -103,7 +103,7 @@ struct Options {
     std::cerr << "lollimere_bench: " << problem << "\n"
               << "usage: lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]\n"
                  "                       [--hard-steps N] [--drawn-frames N] [--json] [--alloc-sites N]\n"
-                 "                       [--alloc-sites-of logic|render] [--callgrind logic|render]\n"
+                 "                       [--alloc-sites-of logic|render] [--callgrind logic|render|drawn]\n"
                  "       lollimere_bench --window [--seconds S] [--renderer default|software] [--seed N] [--json]\n";
     std::exit(2);
 }
@@ -141,9 +141,10 @@ Options parse(int argc, char** argv) {
             if (what != "logic" && what != "render") usage("--alloc-sites-of takes logic or render");
             o.allocSitesOfRender = what == "render";
         } else if (a == "--callgrind") {
-            if (i + 1 >= argc) usage("--callgrind needs logic or render");
+            if (i + 1 >= argc) usage("--callgrind needs logic, render or drawn");
             o.callgrind = argv[++i];
-            if (o.callgrind != "logic" && o.callgrind != "render") usage("--callgrind takes logic or render");
+            if (o.callgrind != "logic" && o.callgrind != "render" && o.callgrind != "drawn")
+                usage("--callgrind takes logic, render or drawn");
         } else if (a == "--help") usage("the options are");
         else usage("unknown option " + std::string(a));
     }
@@ -197,6 +198,26 @@ ObjectCounts countObjects(const Scene& scene) {
 }
 
 double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+// Heap allocations counted so far, on the game's thread and on the others. The C counts hold
+// the C++ ones (operator new takes its memory from malloc).
+struct HeapCounts {
+    uint64_t gameNew = 0, gameMalloc = 0, otherMalloc = 0;
+    static HeapCounts now() {
+        const uint64_t game = gameMallocCount();
+        return {gameNewCount(), game, mallocCount() - game};
+    }
+    HeapCounts operator-(const HeapCounts& b) const {
+        return {gameNew - b.gameNew, gameMalloc - b.gameMalloc, otherMalloc - b.otherMalloc};
+    }
+    HeapCounts& operator+=(const HeapCounts& b) {
+        gameNew += b.gameNew;
+        gameMalloc += b.gameMalloc;
+        otherMalloc += b.otherMalloc;
+        return *this;
+    }
+    bool any() const { return gameNew || gameMalloc; }
+};
 
 // A software renderer on a 1280x720 surface, attached to the scene's renderer for the run.
 class SoftwareTarget {
@@ -368,8 +389,8 @@ int run(const Options& o, Clock::time_point programStart) {
     logic.reserve(size_t(o.frames));
     logicHard.reserve(size_t(o.frames));
     render.reserve(size_t(o.frames));
-    std::vector<uint32_t> newsPerFrame(size_t(o.frames), 0), mallocsPerFrame(size_t(o.frames), 0);
-    uint64_t renderNews = 0, renderMallocs = 0;
+    std::vector<HeapCounts> allocsPerFrame(size_t(o.frames));
+    HeapCounts renderAllocs;
     size_t mirrorBodies = 0, mirrorShapes = 0;
     ObjectCounts maxCounts;
     size_t activeComponentsMax = 0, bodiesMax = 0;
@@ -387,7 +408,7 @@ int run(const Options& o, Clock::time_point programStart) {
         }
         if (driver.running()) ++framesRunning;
 
-        const uint64_t news = newCount(), mallocs = mallocCount();
+        const HeapCounts before = HeapCounts::now();
         if (o.callgrind == "logic") LM_CALLGRIND_TOGGLE();
         setRecording(o.allocSites > 0 && !o.allocSitesOfRender);
         const auto start = Clock::now();
@@ -396,13 +417,12 @@ int run(const Options& o, Clock::time_point programStart) {
         setRecording(false);
         if (o.callgrind == "logic") LM_CALLGRIND_TOGGLE();
         play(true);
-        newsPerFrame[size_t(i)] = uint32_t(newCount() - news);
-        mallocsPerFrame[size_t(i)] = uint32_t(mallocCount() - mallocs);
+        allocsPerFrame[size_t(i)] = HeapCounts::now() - before;
         logic.add(ms);
         if (i >= hardStart + o.hardFrames) logicHard.add(ms);
 
         if (target && i % o.renderEvery == 0) {
-            const uint64_t rn = newCount(), rm = mallocCount();
+            const HeapCounts rb = HeapCounts::now();
             if (o.callgrind == "render") LM_CALLGRIND_TOGGLE();
             setRecording(o.allocSites > 0 && o.allocSitesOfRender);
             const auto rs = Clock::now();
@@ -410,8 +430,7 @@ int run(const Options& o, Clock::time_point programStart) {
             render.add(millisSince(rs));
             setRecording(false);
             if (o.callgrind == "render") LM_CALLGRIND_TOGGLE();
-            renderNews += newCount() - rn;
-            renderMallocs += mallocCount() - rm;
+            renderAllocs += HeapCounts::now() - rb;
         }
         if (i % mirrorEvery == mirrorEvery / 2) {
             mirror.build(scene, session.physics());
@@ -435,9 +454,11 @@ int run(const Options& o, Clock::time_point programStart) {
         logicDrawn.reserve(size_t(o.drawnFrames));
         for (int64_t i = 0; i < o.drawnFrames; ++i, ++frame) {
             driver.beforeFrame(frame);
+            if (o.callgrind == "drawn") LM_CALLGRIND_TOGGLE();
             const auto start = Clock::now();
             session.frame();
             logicDrawn.add(millisSince(start));
+            if (o.callgrind == "drawn") LM_CALLGRIND_TOGGLE();
             play(false);
             target->render(scene);
         }
@@ -445,19 +466,20 @@ int run(const Options& o, Clock::time_point programStart) {
 
     // Allocations in steady play: every measured frame except the difficulty stretch, whose
     // frames are driven from outside.
-    uint64_t steadyNews = 0, steadyMallocs = 0, steadyFrames = 0, framesWithNew = 0;
-    uint32_t maxNews = 0;
-    int64_t lastFrameWithNew = -1;
+    HeapCounts steady;
+    uint64_t steadyFrames = 0, framesWithAllocs = 0, framesWithOthers = 0, maxAllocs = 0;
+    int64_t lastFrameWithAllocs = -1;
     for (int64_t i = 0; i < o.frames; ++i) {
         if (i >= hardStart && i < hardStart + o.hardFrames) continue;
+        const HeapCounts& f = allocsPerFrame[size_t(i)];
         ++steadyFrames;
-        steadyNews += newsPerFrame[size_t(i)];
-        steadyMallocs += mallocsPerFrame[size_t(i)];
-        if (newsPerFrame[size_t(i)]) {
-            ++framesWithNew;
-            lastFrameWithNew = i;
+        steady += f;
+        if (f.any()) {
+            ++framesWithAllocs;
+            lastFrameWithAllocs = i;
         }
-        maxNews = std::max(maxNews, newsPerFrame[size_t(i)]);
+        if (f.otherMalloc) ++framesWithOthers;
+        maxAllocs = std::max(maxAllocs, std::max(f.gameNew, f.gameMalloc));
     }
     const PlayerController& player = driver.player();
     const double box2dMean = box2d.mean();
@@ -487,14 +509,20 @@ int run(const Options& o, Clock::time_point programStart) {
         out["autoplay_ms_mean"] = round4(autoplayMs.mean());
         out["autoplay_ms_p99"] = round4(autoplayMs.percentile(99));
     }
-    out["allocs_per_frame"] = round4(steadyFrames ? double(steadyNews) / double(steadyFrames) : 0);
-    out["frames_with_allocs"] = framesWithNew;
-    out["max_allocs_in_a_frame"] = maxNews;
+    // The game's own frames: allocations made on its thread inside them. The renderer's worker
+    // threads, preparing art ahead, may allocate while a frame runs; they are counted apart.
+    auto perFrame = [](uint64_t n, uint64_t frames) { return round4(frames ? double(n) / double(frames) : 0); };
+    out["allocs_per_frame"] = perFrame(steady.gameNew, steadyFrames);
+    out["frames_with_allocs"] = framesWithAllocs;
+    out["max_allocs_in_a_frame"] = maxAllocs;
     // The last measured frame that allocated: pools grow while the course shows them something
     // new, then stop.
-    out["last_frame_with_allocs"] = lastFrameWithNew;
-    if (mallocCounted())
-        out["mallocs_per_frame"] = round4(steadyFrames ? double(steadyMallocs) / double(steadyFrames) : 0);
+    out["last_frame_with_allocs"] = lastFrameWithAllocs;
+    if (mallocCounted()) {
+        out["mallocs_per_frame"] = perFrame(steady.gameMalloc, steadyFrames);
+        out["other_threads_mallocs_per_frame"] = perFrame(steady.otherMalloc, steadyFrames);
+        out["frames_with_other_threads_mallocs"] = framesWithOthers;
+    }
     out["box2d_ms_mean"] = round4(box2dMean);
     out["logic_to_box2d_ratio"] = round4(box2dMean > 0 ? logic.mean() / box2dMean : 0);
     out["box2d_bodies"] = mirrorBodies;
@@ -515,9 +543,8 @@ int run(const Options& o, Clock::time_point programStart) {
         out["world_change_frames_previous_art"] = framesOldArt;
         out["world_change_flash_over_previous_art"] = round4(flashOverOldArt);
     }
-    out["render_allocs_per_frame"] = round4(render.size() ? double(renderNews) / double(render.size()) : 0);
-    if (mallocCounted())
-        out["render_mallocs_per_frame"] = round4(render.size() ? double(renderMallocs) / double(render.size()) : 0);
+    out["render_allocs_per_frame"] = perFrame(renderAllocs.gameNew, render.size());
+    if (mallocCounted()) out["render_mallocs_per_frame"] = perFrame(renderAllocs.gameMalloc, render.size());
     out["session_start_s"] = round4(sessionMs / 1000.0);
     out["first_frame_s"] = round4(firstFrameS);
     out["peak_rss_mb"] = round4(peakRssMb());
@@ -582,6 +609,8 @@ int runWindow(const Options& o) {
     Session session(config);
     Scene& scene = session.scene();
     const SceneObject* cover = scene.find("loadingUI");
+    SceneObject* playerObject = scene.find("PlayerController");
+    const PlayerController* player = playerObject ? playerObject->get<PlayerController>() : nullptr;
 
     const size_t expected = size_t(o.seconds * 60.0) + 600;
     Series interval, busy, present;
@@ -591,7 +620,23 @@ int runWindow(const Options& o) {
     double launchS = -1, titleS = -1, longest = 0, maxAtS = 0, cpuAtFirst = 0;
     int64_t framesOver33 = 0;
     Clock::time_point first{}, previous{};
+    // Allocations in steady play: the game's thread, frame by frame (a frame's logic, drawing and
+    // presenting), from the first run's warm-up on, as the headless benchmark counts them.
+    int64_t frameNumber = 0, firstRunFrame = -1, steadyFrames = 0, framesWithAllocs = 0;
+    HeapCounts steady, atFrameEnd;
     session.onFrameTimed = [&](const FrameTiming& t) {
+        const HeapCounts now = HeapCounts::now(), made = now - atFrameEnd;
+        atFrameEnd = now;
+        ++frameNumber;
+        if (firstRunFrame < 0 && player && player->runningSG()) firstRunFrame = frameNumber;
+        if (firstRunFrame >= 0 && frameNumber > firstRunFrame + o.warmup) {
+            if (steadyFrames == 0 && o.allocSites) setRecording(true);
+            if (steadyFrames > 0) {  // this frame's allocations, from the end of the one before
+                steady += made;
+                if (made.any()) ++framesWithAllocs;
+            }
+            ++steadyFrames;
+        }
         // The first frame belongs to the launch: it ends with the title screen shown. The
         // intervals count from its end.
         if (launchS < 0) {
@@ -614,7 +659,9 @@ int runWindow(const Options& o) {
         busy.add(t.busyMs);
         present.add(t.presentMs);
     };
+    if (o.allocSites) enableSiteRecording();
     session.run(RunLimits{std::nullopt, o.seconds});
+    setRecording(false);
     const double wallS = std::chrono::duration<double>(Clock::now() - first).count();
     const double cores = wallS > 0 ? (cpuSeconds() - cpuAtFirst) / wallS : 0;
 
@@ -639,10 +686,23 @@ int runWindow(const Options& o) {
     out[k + "present_ms_mean"] = round4(present.mean());
     out[k + "cpu_cores"] = round4(cores);
     out[k + "rss_mb"] = round4(peakRssMb());
+    const uint64_t counted = steadyFrames > 0 ? uint64_t(steadyFrames - 1) : 0;
+    auto perFrame = [counted](uint64_t n) { return round4(counted ? double(n) / double(counted) : 0); };
+    out[k + "steady_frames"] = counted;
+    out[k + "allocs_per_frame"] = perFrame(steady.gameNew);
+    out[k + "frames_with_allocs"] = framesWithAllocs;
+    if (mallocCounted()) {
+        out[k + "mallocs_per_frame"] = perFrame(steady.gameMalloc);
+        out[k + "other_threads_mallocs_per_frame"] = perFrame(steady.otherMalloc);
+    }
     if (o.json) {
         std::cout << out.dump() << "\n";
     } else {
         for (auto& [key, v] : out.items()) std::printf("%-30s %s\n", key.c_str(), v.dump().c_str());
+    }
+    if (o.allocSites) {
+        std::cerr << "\nallocation sites in steady windowed play:\n";
+        printSites(std::cerr, o.allocSites);
     }
     return 0;
 }
@@ -652,6 +712,7 @@ int runWindow(const Options& o) {
 
 int main(int argc, char** argv) {
     const auto programStart = lm::bench::Clock::now();
+    lm::bench::countThisThreadAsTheGames();
     const lm::bench::Options options = lm::bench::parse(argc, argv);
     try {
         return options.window ? lm::bench::runWindow(options) : lm::bench::run(options, programStart);
