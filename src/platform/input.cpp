@@ -81,6 +81,13 @@ void Input::apply(State& s, bool down) {
     }
 }
 
+void Input::applyKey(int slot, bool down) {
+    KeyState& k = keys_[size_t(slot)];
+    const bool edged = k.wentDown || k.wentUp;
+    apply(k, down);
+    if (!edged && (k.wentDown || k.wentUp)) edged_[edgedCount_++] = uint16_t(slot);
+}
+
 void Input::applyButton(VirtualButton vb, int64_t holder, bool down) {
     ButtonState& b = buttons_[size_t(vb)];
     auto end = b.holders.begin() + b.holderCount;
@@ -94,7 +101,8 @@ void Input::applyButton(VirtualButton vb, int64_t holder, bool down) {
 }
 
 void Input::beginFrame() {
-    for (auto& k : keys_) k.wentDown = k.wentUp = false;
+    for (size_t i = 0; i < edgedCount_; ++i) keys_[edged_[i]].wentDown = keys_[edged_[i]].wentUp = false;
+    edgedCount_ = 0;
     for (auto& b : buttons_) b.wentDown = b.wentUp = false;
     for (const Event& e : queue_) {
         switch (e.kind) {
@@ -103,7 +111,7 @@ void Input::beginFrame() {
                 if (slot >= 0) {
                     KeyState& k = keys_[slot];
                     if (e.down && !k.down) k.owner = nullptr;  // a new press belongs to nobody yet
-                    apply(k, e.down);
+                    applyKey(slot, e.down);
                 }
                 break;
             }
@@ -114,7 +122,7 @@ void Input::beginFrame() {
                 for (size_t i = 0; i < kVirtualButtonCount; ++i) applyButton(VirtualButton(i), e.holder, false);
                 break;
             case Event::ReleaseAll:
-                for (auto& k : keys_) apply(k, false);
+                for (int slot = 0; slot < kKeySlots; ++slot) applyKey(slot, false);
                 for (auto& b : buttons_) {
                     b.holderCount = 0;
                     apply(b, false);

@@ -72,10 +72,14 @@ private:
     };
     static int keySlot(int32_t keyCode);
     void apply(State& s, bool down);
+    void applyKey(int slot, bool down);
     void applyButton(VirtualButton b, int64_t holder, bool down);
 
     static constexpr int kKeySlots = 1024;
     std::array<KeyState, kKeySlots> keys_{};
+    // The key slots that went down or up in the last frame: only they have edges to clear.
+    std::array<uint16_t, kKeySlots> edged_{};
+    size_t edgedCount_ = 0;
     std::array<ButtonState, kVirtualButtonCount> buttons_{};
     std::vector<Event> queue_;
 };

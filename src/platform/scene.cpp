@@ -56,7 +56,7 @@ void SceneObject::refreshActive(bool parentActive) {
     bool now = shown_ && parentActive;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
-        ++scene_->activityChanges_;
+        if (activityWatched_) ++scene_->watchedActivityChanges_;
         for (auto& c : components_) {
             if (now)
                 scene_->componentBecameActive(*c);
@@ -337,6 +337,8 @@ void RoutineScheduler::compact() {
 
 Scene::Scene() : routines_(*this) {
     activeList_.reserve(1024);
+    updateList_.reserve(1024);
+    afterList_.reserve(1024);
     frameList_.reserve(1024);
     invokes_.reserve(64);
     dueScratch_.reserve(64);
@@ -394,10 +396,24 @@ void Scene::registerComponent(Component& c, std::type_index type) {
     if (c.object_->active()) componentBecameActive(c);
 }
 
+namespace {
+// The lists of components are kept in creation order.
+void insertInOrder(std::vector<Component*>& list, Component& c) {
+    auto pos = std::lower_bound(list.begin(), list.end(), c.creationId(),
+                                [](Component* a, uint64_t id) { return a->creationId() < id; });
+    if (pos == list.end() || *pos != &c) list.insert(pos, &c);
+}
+void eraseInOrder(std::vector<Component*>& list, Component& c) {
+    auto pos = std::lower_bound(list.begin(), list.end(), c.creationId(),
+                                [](Component* a, uint64_t id) { return a->creationId() < id; });
+    if (pos != list.end() && *pos == &c) list.erase(pos);
+}
+}  // namespace
+
 void Scene::componentBecameActive(Component& c) {
-    auto pos = std::lower_bound(activeList_.begin(), activeList_.end(), c.creationId_,
-                                [](Component* a, uint64_t id) { return a->creationId_ < id; });
-    if (pos == activeList_.end() || *pos != &c) activeList_.insert(pos, &c);
+    insertInOrder(activeList_, c);
+    if (c.updates_) insertInOrder(updateList_, c);
+    if (c.afterUpdates_) insertInOrder(afterList_, c);
     if (!c.started_ && !c.queuedForStart_) {
         c.queuedForStart_ = true;
         pendingStart_.push_back(&c);
@@ -406,9 +422,9 @@ void Scene::componentBecameActive(Component& c) {
 }
 
 void Scene::componentBecameInactive(Component& c) {
-    auto pos = std::lower_bound(activeList_.begin(), activeList_.end(), c.creationId_,
-                                [](Component* a, uint64_t id) { return a->creationId_ < id; });
-    if (pos != activeList_.end() && *pos == &c) activeList_.erase(pos);
+    eraseInOrder(activeList_, c);
+    if (c.updates_) eraseInOrder(updateList_, c);
+    if (c.afterUpdates_) eraseInOrder(afterList_, c);
     routines_.stopAll(c);
     c.activeChanged(false);
 }
@@ -478,8 +494,8 @@ void Scene::frame(float unscaledDt) {
     // 3. Scene start of everything new.
     runSceneStarts();
 
-    // 4. Update, over a copy of the active list so handlers may show and hide objects.
-    frameList_.assign(activeList_.begin(), activeList_.end());
+    // 4. Update, over a copy of the list so handlers may show and hide objects.
+    frameList_.assign(updateList_.begin(), updateList_.end());
     for (Component* c : frameList_)
         if (c->started_ && c->active()) c->update(time_.deltaTime);
 
@@ -492,7 +508,7 @@ void Scene::frame(float unscaledDt) {
     runInvokes();
 
     // 6. After-update.
-    frameList_.assign(activeList_.begin(), activeList_.end());
+    frameList_.assign(afterList_.begin(), afterList_.end());
     for (Component* c : frameList_)
         if (c->started_ && c->active()) c->afterUpdate();
 

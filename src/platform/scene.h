@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +88,10 @@ private:
     friend class Scene;
     SceneObject* object_ = nullptr;
     uint64_t creationId_ = 0;
+    // Whether the component's class has its own update / afterUpdate: the scene calls only
+    // those, so the components that merely draw or collide cost the frame nothing.
+    bool updates_ = true;
+    bool afterUpdates_ = true;
     bool woken_ = false;
     bool started_ = false;
     bool queuedForStart_ = false;
@@ -148,6 +153,10 @@ public:
     // Called whenever the world transform of this object changes (bodies sync from it).
     std::function<void()> onMoved;
 
+    // From now on this object turning active or inactive moves the scene's
+    // watchedActivityChanges() (the interface's widgets are watched; a coin shown is not).
+    void watchActivity() { activityWatched_ = true; }
+
 private:
     friend class Scene;
     SceneObject(Scene& s, std::string name) : name_(std::move(name)), scene_(&s) {}
@@ -162,6 +171,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     bool shown_ = true;
     bool activeInHierarchy_ = true;
+    bool activityWatched_ = false;
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec2 localScale_{1, 1};
@@ -306,10 +316,10 @@ public:
     void cancelAllInvokes(const Component& owner);
     bool invokePending(const Component& owner, std::string_view name) const;
 
-    // Counters that move whenever an object turns active or inactive, and whenever an object is
-    // made, given a component or moved to another parent: what is worked out from the tree stays
-    // good while they stand still.
-    uint64_t activityChanges() const { return activityChanges_; }
+    // Counters that move whenever a watched object (SceneObject::watchActivity) turns active or
+    // inactive, and whenever an object is made, given a component or moved to another parent:
+    // what is worked out from the tree stays good while they stand still.
+    uint64_t watchedActivityChanges() const { return watchedActivityChanges_; }
     uint64_t structureChanges() const { return structureChanges_; }
 
     size_t activeComponentCount() const { return activeList_.size(); }
@@ -342,6 +352,8 @@ private:
     static const std::vector<Component*> kNoComponents;
     std::unordered_map<std::string, int> copyCounters_;
     std::vector<Component*> activeList_;  // sorted by creation id
+    std::vector<Component*> updateList_;  // the active ones with an update of their own, likewise
+    std::vector<Component*> afterList_;   // the active ones with an afterUpdate of their own
     std::vector<Component*> frameList_;   // scratch copy for iterating while the list changes
     std::vector<Component*> pendingWake_;
     std::vector<Component*> pendingStart_;
@@ -351,7 +363,7 @@ private:
     std::vector<Subsystem*> subsystems_;
     std::unordered_map<std::type_index, void*> services_;
     uint64_t nextCreationId_ = 1;
-    uint64_t activityChanges_ = 0;
+    uint64_t watchedActivityChanges_ = 0;
     uint64_t structureChanges_ = 0;
     uint64_t nextInvokeSeq_ = 1;
     Time time_;
@@ -369,6 +381,9 @@ T* SceneObject::add(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* c = owned.get();
     c->object_ = this;
+    // &T::update names Component's own hook unless T or a class between declares one.
+    c->updates_ = !std::is_same_v<decltype(&T::update), void (Component::*)(float)>;
+    c->afterUpdates_ = !std::is_same_v<decltype(&T::afterUpdate), void (Component::*)()>;
     components_.push_back(std::move(owned));
     scene_->registerComponent(*c, std::type_index(typeid(T)));
     return c;

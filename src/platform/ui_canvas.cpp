@@ -16,6 +16,7 @@ namespace lm {
 UiCanvas::UiCanvas(Scene& scene) : scene_(scene) {
     scaling_ = uiScalingFor(pixelWidth_, pixelHeight_);
     queue_.reserve(64);
+    pressedLooks_.reserve(2 * fingers_.size());
     scene_.addSubsystem(this);
     scene_.provide<UiCanvas>(this);
     scene_.provide<PointerSink>(this);
@@ -59,20 +60,19 @@ bool UiCanvas::treeChanged() const {
     return false;
 }
 
-bool UiCanvas::placementChanged() const {
-    if (!laidOut_ || scene_.activityChanges() != activitySeen_ || scaling_.scale != scalingSeen_.scale ||
-        scaling_.width != scalingSeen_.width || scaling_.height != scalingSeen_.height)
+// Whatever places every widget at once: the first layout, a widget shown or hidden, the window.
+bool UiCanvas::placedFromElsewhere() const {
+    return !laidOut_ || scene_.watchedActivityChanges() != activitySeen_ || scaling_.scale != scalingSeen_.scale ||
+           scaling_.width != scalingSeen_.width || scaling_.height != scalingSeen_.height;
+}
+
+bool UiCanvas::movedSinceLaidOut(const Node& n) const {
+    const UiRect& r = *n.rect;
+    if (r.anchor != n.anchorSeen || !(r.position == n.positionSeen) || !(r.size == n.sizeSeen) ||
+        !(r.pivot == n.pivotSeen))
         return true;
-    for (uint32_t i : activeNodes_) {
-        const Node& n = nodes_[i];
-        const UiRect& r = *n.rect;
-        if (r.anchor != n.anchorSeen || !(r.position == n.positionSeen) || !(r.size == n.sizeSeen) ||
-            !(r.pivot == n.pivotSeen))
-            return true;
-        if (n.button && !(n.button->tint() == n.buttonTintSeen)) return true;
-        if (n.scroll && n.scroll->position_ != n.scrollSeen) return true;
-    }
-    return false;
+    if (n.button && !(n.button->tint() == n.buttonTintSeen)) return true;
+    return n.scroll && n.scroll->position_ != n.scrollSeen;
 }
 
 // Reads the widget objects into scene-tree order. Runs when widgets are made, moved to another
@@ -81,7 +81,6 @@ void UiCanvas::readTree() {
     nodes_.clear();
     graphics_.clear();
     scrollNodes_.clear();
-    buttonNodes_.clear();
     structureSeen_ = scene_.structureChanges();
     laidOut_ = false;
 
@@ -135,9 +134,20 @@ void UiCanvas::readTree() {
         n.nearestButton = n.button ? self : (p ? p->nearestButton : -1);
         n.nearestScroll = n.scroll ? self : (p ? p->nearestScroll : -1);
         index.emplace(n.object, self);
-        if (n.button) buttonNodes_.push_back(uint32_t(self));
+        n.object->watchActivity();
         nodes_.push_back(n);
     }
+    // The nodes below a node follow it in tree order: its subtree ends where the last of them does.
+    for (size_t i = nodes_.size(); i-- > 0;) {
+        Node& n = nodes_[i];
+        n.subtreeEnd = std::max(n.subtreeEnd, uint32_t(i + 1));
+        if (n.parent >= 0) {
+            Node& p = nodes_[size_t(n.parent)];
+            p.subtreeEnd = std::max(p.subtreeEnd, n.subtreeEnd);
+        }
+    }
+    active_.assign(nodes_.size(), 0);
+    subtreesAlone_ = true;
     // Each scroll view's content: the named one, or its first child widget.
     for (size_t i = 0; i < nodes_.size(); ++i) {
         UiScrollView* sv = nodes_[i].scroll;
@@ -150,6 +160,7 @@ void UiCanvas::readTree() {
                 if (nodes_[j].parent == int(i)) content = int(j);
         }
         if (content > int(i)) nodes_[size_t(content)].scrolledBy = int(i);
+        if (content >= 0 && uint32_t(content) >= nodes_[i].subtreeEnd) subtreesAlone_ = false;
         scrollNodes_.push_back(uint32_t(i));
     }
     activeNodes_.reserve(nodes_.size());
@@ -157,39 +168,82 @@ void UiCanvas::readTree() {
 
 void UiCanvas::layout() {
     if (treeChanged()) readTree();
-    if (!placementChanged()) return;
+    if (placedFromElsewhere()) {
+        layoutAll();
+        return;
+    }
+    if (!subtreesAlone_) {
+        // A scroll view whose content lies outside its subtree places it from afar: any change
+        // lays out the whole canvas then.
+        for (uint32_t i : activeNodes_)
+            if (movedSinceLaidOut(nodes_[i])) {
+                layoutAll();
+                return;
+            }
+        return;
+    }
+    // Only widgets that moved, and the widgets below them, are placed again.
+    const UiBox canvas = canvasBox();
+    bool any = false;
+    for (size_t k = 0; k < activeNodes_.size();) {
+        const uint32_t i = activeNodes_[k];
+        if (!movedSinceLaidOut(nodes_[i])) {
+            ++k;
+            continue;
+        }
+        if (!any) ++layoutsMade_;
+        any = true;
+        const uint32_t end = nodes_[i].subtreeEnd;
+        for (; k < activeNodes_.size() && activeNodes_[k] < end; ++k) place(activeNodes_[k], canvas);
+    }
+}
+
+void UiCanvas::layoutAll() {
     ++layoutsMade_;
     laidOut_ = true;
-    activitySeen_ = scene_.activityChanges();
+    activitySeen_ = scene_.watchedActivityChanges();
     scalingSeen_ = scaling_;
     activeNodes_.clear();
     const UiBox canvas = canvasBox();
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        Node& n = nodes_[i];
-        n.active = n.object->active();
-        if (!n.active) continue;
-        activeNodes_.push_back(uint32_t(i));
-        const Node* p = n.parent >= 0 ? &nodes_[size_t(n.parent)] : nullptr;
-        UiRect& r = *n.rect;
-        UiBox b = layoutBox(p ? p->rect->box_ : canvas, r.anchor, r.position, r.size, r.pivot);
-        if (n.scrolledBy >= 0) {
-            const Node& view = nodes_[size_t(n.scrolledBy)];
-            UiScrollView& sv = *view.scroll;
-            sv.travel_ = std::max(0.0f, b.w - view.rect->box_.w);
-            b.x = view.rect->box_.x - sv.position_ * sv.travel_;
+    for (size_t i = 0; i < nodes_.size();) {
+        if (!nodes_[i].object->active()) {
+            // Nothing below an inactive widget is active.
+            const size_t end = nodes_[i].subtreeEnd;
+            std::fill(active_.begin() + ptrdiff_t(i), active_.begin() + ptrdiff_t(end), uint8_t(0));
+            i = end;
+            continue;
         }
-        r.box_ = b;
-        r.clip_ = p ? p->childClip : canvas;
-        n.childClip = n.scroll ? intersect(r.clip_, b) : r.clip_;
-        const Color inherited = p ? p->tint : Color::white();
-        n.tint = n.button ? multiply(inherited, n.button->tint()) : inherited;
-        n.anchorSeen = r.anchor;
-        n.positionSeen = r.position;
-        n.sizeSeen = r.size;
-        n.pivotSeen = r.pivot;
-        if (n.button) n.buttonTintSeen = n.button->tint();
-        if (n.scroll) n.scrollSeen = n.scroll->position_;
+        active_[i] = 1;
+        activeNodes_.push_back(uint32_t(i));
+        place(uint32_t(i), canvas);
+        ++i;
     }
+}
+
+// Lays one active widget out in its parent's box, which is laid out already.
+void UiCanvas::place(uint32_t i, const UiBox& canvas) {
+    ++widgetsPlaced_;
+    Node& n = nodes_[i];
+    const Node* p = n.parent >= 0 ? &nodes_[size_t(n.parent)] : nullptr;
+    UiRect& r = *n.rect;
+    UiBox b = layoutBox(p ? p->rect->box_ : canvas, r.anchor, r.position, r.size, r.pivot);
+    if (n.scrolledBy >= 0) {
+        const Node& view = nodes_[size_t(n.scrolledBy)];
+        UiScrollView& sv = *view.scroll;
+        sv.travel_ = std::max(0.0f, b.w - view.rect->box_.w);
+        b.x = view.rect->box_.x - sv.position_ * sv.travel_;
+    }
+    r.box_ = b;
+    r.clip_ = p ? p->childClip : canvas;
+    n.childClip = n.scroll ? intersect(r.clip_, b) : r.clip_;
+    const Color inherited = p ? p->tint : Color::white();
+    n.tint = n.button ? multiply(inherited, n.button->tint()) : inherited;
+    n.anchorSeen = r.anchor;
+    n.positionSeen = r.position;
+    n.sizeSeen = r.size;
+    n.pivotSeen = r.pivot;
+    if (n.button) n.buttonTintSeen = n.button->tint();
+    if (n.scroll) n.scrollSeen = n.scroll->position_;
 }
 
 // ---------------------------------------------------------------- hit testing
@@ -204,7 +258,7 @@ bool UiCanvas::isTarget(const Node& n) const {
 int UiCanvas::hitNode(Vec2 p) const {
     for (size_t i = nodes_.size(); i-- > 0;) {
         const Node& n = nodes_[i];
-        if (!n.active || !isTarget(n)) continue;
+        if (!active(i) || !isTarget(n)) continue;
         if (n.rect->box_.contains(p) && n.rect->clip_.contains(p)) return int(i);
     }
     return -1;
@@ -339,7 +393,10 @@ void UiCanvas::handlePress(const PointerEvent& e) {
 
 void UiCanvas::onInput(Scene&) {
     syncRenderer();
-    layout();
+    // The last frame's render step laid the canvas out; pointer events are hit-tested against
+    // the layout as it stands now, and a window that changed its size is laid out again before
+    // the updates read any box.
+    if (!queue_.empty() || placedFromElsewhere()) layout();
     for (size_t i = 0; i < queue_.size(); ++i) handlePress(queue_[i]);
     queue_.clear();
     // A held button that went away lets go of its virtual button.
@@ -349,10 +406,16 @@ void UiCanvas::onInput(Scene&) {
 }
 
 void UiCanvas::refreshPressedLooks() {
-    for (uint32_t i : buttonNodes_) nodes_[i].button->pressed_ = false;
+    // Only the buttons a finger pressed are looked at, not every button of every screen.
+    for (UiButton* b : pressedLooks_) b->pressed_ = false;
+    pressedLooks_.clear();
+    auto press = [this](UiButton* b) {
+        b->pressed_ = true;
+        pressedLooks_.push_back(b);
+    };
     for (Finger& f : fingers_) {
-        if (f.down && f.press && f.over) f.press->pressed_ = true;
-        if (f.holding) f.held->pressed_ = true;
+        if (f.down && f.press && f.over) press(f.press);
+        if (f.holding) press(f.held);
     }
 }
 
@@ -405,7 +468,7 @@ bool UiCanvas::click(std::string_view target, std::string& reason) {
         int rank;
         std::string why;
         const Vec2 c = n.rect->box_.centre();
-        if (!n.active) {
+        if (!active(i)) {
             rank = 0;
             why = name + " is hidden";
         } else if (!n.button->interactable()) {
@@ -461,7 +524,7 @@ size_t UiCanvas::coverEnd() const {
     const UiBox canvas = canvasBox();
     for (size_t i = nodes_.size(); i-- > 0;) {
         const Node& n = nodes_[i];
-        if (!n.active || !(n.rect->clip_ == canvas)) continue;
+        if (!active(i) || !(n.rect->clip_ == canvas)) continue;
         for (uint32_t g = 0; g < n.graphicCount; ++g)
             if (graphics_[n.firstGraphic + g]->hidesUnder(n.rect->box_, n.tint, canvas)) return i + 1;
     }
@@ -501,7 +564,7 @@ void UiCanvas::drawOverlay(SDL_Renderer* renderer, SpriteTextures& art, int pw, 
     bool inCorner = false;
     for (size_t i = 0; i < nodes_.size(); ++i) {
         const Node& n = nodes_[i];
-        if (!n.active || n.graphicCount == 0) continue;
+        if (!active(i) || n.graphicCount == 0) continue;
         const UiBox& area = n.rect->clip_;
         if (area.empty()) continue;
         if (i < firstSeen) {

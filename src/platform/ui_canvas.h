@@ -76,10 +76,14 @@ public:
     // and before each click; call it after changing widgets to read boxes at once). Nothing is
     // worked out again while nothing that places a widget changed since the last layout: no
     // widget made, moved to another parent, shown or hidden, no anchor, position, size, pivot,
-    // button tint or scroll position changed, the window kept its size.
+    // button tint or scroll position changed, the window kept its size. A widget that only
+    // moved, changed its size or its tint is laid out again with the widgets below it, not
+    // the whole canvas.
     void layout();
-    // Full layouts made (for tests and the benchmark).
+    // Layouts made, whole or of the widgets that moved (for tests and the benchmark), and the
+    // widgets placed by them.
     uint64_t layoutsMade() const { return layoutsMade_; }
+    uint64_t widgetsPlaced() const { return widgetsPlaced_; }
     // Widgets the last drawing found under an opaque box over the whole canvas (not seen).
     size_t hiddenLastFrame() const { return hiddenLastFrame_; }
     // The topmost raycast target at a canvas point, and the usable button a touch there would
@@ -123,7 +127,7 @@ private:
         UiScrollView* scroll = nullptr;
         UiRect* contentSeen = nullptr;  // the scroll view's content field as seen when read
         uint32_t firstGraphic = 0, graphicCount = 0;
-        bool active = false;
+        uint32_t subtreeEnd = 0;  // past the last node below this one (they follow it in order)
         Color tint;
         UiBox childClip;
         // What the last layout placed an active widget from.
@@ -151,8 +155,12 @@ private:
 
     void syncRenderer();
     bool treeChanged() const;
-    bool placementChanged() const;
+    bool placedFromElsewhere() const;
+    bool movedSinceLaidOut(const Node& n) const;
     void readTree();
+    void layoutAll();
+    void place(uint32_t node, const UiBox& canvas);
+    bool active(size_t node) const { return active_[node] != 0; }
     int hitNode(Vec2 p) const;
     bool isTarget(const Node& n) const;
     UiButton* usableButtonOf(int node) const;
@@ -175,10 +183,13 @@ private:
     UiScaling scalingSeen_;
     bool laidOut_ = false;
     uint64_t layoutsMade_ = 0;
+    uint64_t widgetsPlaced_ = 0;
     size_t hiddenLastFrame_ = 0;
-    std::vector<uint32_t> activeNodes_;  // the nodes active at the last layout
+    std::vector<uint32_t> activeNodes_;  // the nodes active at the last layout, in order
+    std::vector<uint8_t> active_;        // per node: active at the last layout
+    bool subtreesAlone_ = true;          // no scroll view places widgets outside its own subtree
+    std::vector<UiButton*> pressedLooks_;  // the buttons drawn pressed since the last input step
     std::vector<uint32_t> scrollNodes_;
-    std::vector<uint32_t> buttonNodes_;
     std::vector<PointerEvent> queue_;
     std::array<Finger, 12> fingers_{};
 };

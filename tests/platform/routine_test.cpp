@@ -236,6 +236,8 @@ TEST_F(InvokeTest, ZeroDelayAndCallsScheduledFromACallWaitForTheNextFrame) {
 }  // namespace
 }  // namespace lm
 
+#include <SDL_keycode.h>
+
 #include "platform/input.h"
 
 namespace lm {
@@ -259,6 +261,21 @@ TEST(InputTest, EdgesLastOneFrameAndReleaseAllDropsKeysPressedInTheSamePump) {
     EXPECT_TRUE(in.getKeyUp('c'));
     EXPECT_FALSE(in.getKey('x'));
     EXPECT_FALSE(in.getButton(VirtualButton::Jump));
+    // Every edge of that frame, of keys in either half of the key slots, is gone in the next.
+    in.queueKey(SDLK_LEFT, true);
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyDown(SDLK_LEFT));
+    EXPECT_FALSE(in.getKeyUp('c'));
+    EXPECT_FALSE(in.getKeyDown('x'));
+    EXPECT_FALSE(in.getKeyUp('x'));
+    in.queueKey(SDLK_LEFT, false);
+    in.queueKey('v', true);
+    in.queueKey('v', false);
+    in.beginFrame();
+    EXPECT_TRUE(in.getKeyUp(SDLK_LEFT));
+    EXPECT_TRUE(in.getKeyDown('v') && in.getKeyUp('v')) << "a press and release in one batch";
+    in.beginFrame();
+    EXPECT_FALSE(in.getKeyUp(SDLK_LEFT) || in.getKeyDown('v') || in.getKeyUp('v'));
 }
 
 TEST(InputTest, VirtualButtonIsHeldWhileAnyHolderHoldsIt) {

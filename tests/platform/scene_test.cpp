@@ -45,6 +45,48 @@ TEST_F(SceneTest, HooksRunInCreationOrderAndUpdateBeforeAfterUpdate) {
                                              "a.after", "b.after"}));
 }
 
+struct OnlyUpdates : Component {
+    std::string id;
+    explicit OnlyUpdates(std::string i) : id(std::move(i)) {}
+    void update(float) override { gLog->push_back(id + ".update"); }
+};
+struct OnlyAfterUpdates : Component {
+    std::string id;
+    explicit OnlyAfterUpdates(std::string i) : id(std::move(i)) {}
+    void afterUpdate() override { gLog->push_back(id + ".after"); }
+};
+struct InheritsHooks : Hooked {  // declares no hook of its own
+    using Hooked::Hooked;
+};
+struct NoFrameHooks : Component {
+    void sceneStart() override { gLog->push_back("plain.start"); }
+};
+
+// The scene calls update and afterUpdate only on components whose class (or a class between it
+// and Component) has them, still in creation order, also after objects were hidden and shown.
+TEST_F(SceneTest, EachFrameHookRunsOnTheComponentsThatHaveItInCreationOrder) {
+    SceneObject& a = scene.create("A");
+    a.add<OnlyUpdates>("a");
+    scene.create("P").add<NoFrameHooks>();
+    SceneObject& b = scene.create("B");
+    b.add<InheritsHooks>("b");
+    b.add<OnlyAfterUpdates>("b2");
+    scene.create("C").add<Hooked>("c");
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"b.wake", "c.wake", "plain.start", "b.start", "c.start", "a.update",
+                                             "b.update", "c.update", "b.after", "b2.after", "c.after"}));
+    log.clear();
+    a.hide();
+    b.hide();
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.update", "c.after"}));
+    log.clear();
+    b.show();  // shown again in the other order: the hooks still follow creation
+    a.show();
+    scene.frame(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "c.update", "b.after", "b2.after", "c.after"}));
+}
+
 TEST_F(SceneTest, HiddenObjectsRunNoHookAndStartWhenFirstActive) {
     SceneObject& parent = scene.create("Parent");
     SceneObject& child = scene.create("Child", &parent);

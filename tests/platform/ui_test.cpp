@@ -201,6 +201,7 @@ TEST_F(UiTest, TheLayoutIsWorkedOutAgainOnlyWhenSomethingThatPlacesAWidgetChange
     UiButton* ok = button("ok", {0, 0}, {200, 100}, &clicks, &panel);
     auto* list = widget("list", &panel, UiAnchor::Bottom, {0, 60}, {400, 100}).add<UiScrollView>();
     widget("content", &list->object(), UiAnchor::Left, {0, 0}, {1200, 100});
+    SceneObject& coin = scene.create("coin");  // an object of the world, not of the interface
     frame();
     const UiBox badgeAt = badge.get<UiRect>()->box();
 
@@ -212,6 +213,8 @@ TEST_F(UiTest, TheLayoutIsWorkedOutAgainOnlyWhenSomethingThatPlacesAWidgetChange
     SceneObject* extra = nullptr;
     const Case cases[] = {
         {"nothing", [] {}, false},
+        {"an object outside the interface hidden", [&] { coin.hide(); }, false},
+        {"and shown", [&] { coin.show(); }, false},
         {"a text's words", [&] { badge.add<UiText>(); }, true},  // a new component reads the tree again
         {"nothing again", [] {}, false},
         {"position", [&] { badge.get<UiRect>()->position = {20, -10}; }, true},
@@ -243,6 +246,52 @@ TEST_F(UiTest, TheLayoutIsWorkedOutAgainOnlyWhenSomethingThatPlacesAWidgetChange
     tap(centreOf(ok));
     frame();
     EXPECT_EQ(clicks, 1);
+}
+
+// A widget that moved (or changed size or tint) is placed again with the widgets below it and
+// nothing else; where everything lands is what laying the whole canvas out gives.
+TEST_F(UiTest, AWidgetThatMovedIsPlacedAgainWithTheWidgetsBelowIt) {
+    SceneObject& left = widget("left", nullptr, UiAnchor::Left, {100, 0}, {300, 300});
+    SceneObject& badge = widget("badge", &left, UiAnchor::TopLeft, {10, -10}, {60, 60});
+    SceneObject& dot = widget("dot", &badge, UiAnchor::Center, {0, 0}, {10, 10});
+    SceneObject& right = widget("right", nullptr, UiAnchor::Right, {-100, 0}, {300, 300});
+    int clicks = 0;
+    UiButton* ok = button("ok", {0, 0}, {100, 50}, &clicks, &right);
+    SceneObject& label = widget("label", &ok->object(), UiAnchor::Center, {0, 0}, {80, 30});
+    frame();
+    auto boxOf = [](SceneObject& o) { return o.get<UiRect>()->box(); };
+
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        uint64_t placed;
+    };
+    const Case cases[] = {
+        {"the left panel moved: it, the badge and the dot", [&] { left.get<UiRect>()->position = {140, 20}; }, 3},
+        {"the dot grew: the dot", [&] { dot.get<UiRect>()->size = {20, 20}; }, 1},
+        {"the badge and the right panel moved", [&] {
+             badge.get<UiRect>()->position = {30, -30};
+             right.get<UiRect>()->position = {-50, 0};
+         }, 5},
+        {"the button's tint: the button and its label", [&] { ok->setInteractable(false); }, 2},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = canvas.widgetsPlaced();
+        c.make();
+        canvas.layout();
+        EXPECT_EQ(canvas.widgetsPlaced() - before, c.placed) << c.change;
+        const UiBox boxes[] = {boxOf(left), boxOf(badge), boxOf(dot), boxOf(right), boxOf(ok->object()), boxOf(label)};
+        // The same boxes from scratch: the window's size changing back and forth lays all out.
+        canvas.setWindowSize(1000, 1000);
+        canvas.layout();
+        canvas.setWindowSize(1280, 720);
+        canvas.layout();
+        const UiBox whole[] = {boxOf(left), boxOf(badge), boxOf(dot), boxOf(right), boxOf(ok->object()), boxOf(label)};
+        for (size_t i = 0; i < std::size(boxes); ++i) EXPECT_EQ(boxes[i], whole[i]) << c.change << ", widget " << i;
+    }
+    EXPECT_NEAR(boxOf(dot).w, 20, 0.01);
+    EXPECT_NEAR(boxOf(dot).centre().x, boxOf(badge).centre().x, 0.01) << "the dot followed the badge";
+    EXPECT_NEAR(boxOf(label).centre().y, boxOf(right).centre().y, 0.01) << "the label followed the panel";
 }
 
 // Widgets that come and go pack together in the list's order, wherever the others are, and a
