@@ -82,6 +82,9 @@ Session::Session(SessionConfig config) : config_(std::move(config)) {
     else
         system_ = std::make_unique<DesktopSystem>(config_.devEnvironment);
     prefs_ = std::make_unique<PrefsStore>(config_.dataDir, config_.log ? *config_.log : std::cerr);
+    // A window's frames do not wait for the disk: commits are made on the store's own thread.
+    // Headless sessions commit at once, so that what a test or a dump reads is in the file.
+    if (!config_.headless) prefs_->backgroundCommits(true);
 
     scene_ = std::make_unique<Scene>();
     physics_ = std::make_unique<PhysicsWorld>();
@@ -156,7 +159,10 @@ Session::~Session() {
     physics_.reset();
 }
 
-bool Session::flush() { return prefs_->flush(); }
+bool Session::flush() {
+    prefs_->backgroundCommits(false);  // the result of every commit, not only of those queued
+    return prefs_->flush();
+}
 
 void Session::kill() {
     prefs_->discardStaged();

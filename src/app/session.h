@@ -160,7 +160,8 @@ public:
     nlohmann::ordered_json finishDump();
     const std::vector<RefusedLine>& refusedSinceSnapshot() const { return refused_; }
 
-    // Commits the preference store (also done when the session ends).
+    // Commits the preference store (also done when the session ends), after the commits a window's
+    // frames handed to the store's thread; false when what was written cannot be saved.
     bool flush();
     // Ends the session as a killed process ends: nothing staged since the last commit reaches the
     // saved state. Frames run no more.

@@ -9,10 +9,14 @@
 #include <climits>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include <unistd.h>
 
@@ -109,7 +113,94 @@ PrefsStore::PrefsStore(std::filesystem::path dataDir, std::ostream& log)
     }
 }
 
-PrefsStore::~PrefsStore() { commit(true); }
+// The store's own thread for commits: flushes queue their transactions here in order, and the
+// thread writes them one after another on the store's connection, which the main thread leaves
+// alone while a transaction is queued or being written.
+struct PrefsStore::Background {
+    struct Transaction {
+        sqlite3* db = nullptr;
+        Staged staged;
+        bool clearAll = false;
+        std::string failure;  // after writing: empty when committed
+    };
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Transaction> queued;
+    std::vector<Transaction> written;
+    bool writing = false, stop = false;
+    std::thread thread;
+
+    Background() : thread([this] { run(); }) {}
+    ~Background() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !queued.empty(); });
+            if (queued.empty()) return;
+            Transaction t = std::move(queued.front());
+            queued.pop_front();
+            writing = true;
+            lock.unlock();
+            t.failure = writeStaged(t.db, t.staged, t.clearAll);
+            lock.lock();
+            writing = false;
+            written.push_back(std::move(t));
+            idle.notify_all();
+        }
+    }
+    void waitIdle() {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return queued.empty() && !writing; });
+    }
+};
+
+PrefsStore::~PrefsStore() {
+    finishBackground();
+    background_.reset();
+    commit(true);
+}
+
+void PrefsStore::backgroundCommits(bool on) {
+    if (!on) {
+        finishBackground();
+        background_.reset();
+    } else if (!background_ && db_ && !readOnlySession_) {
+        background_ = std::make_unique<Background>();
+    }
+}
+
+void PrefsStore::finishBackground() {
+    if (!background_) return;
+    background_->waitIdle();
+    takeBackgroundResults();
+}
+
+void PrefsStore::takeBackgroundResults() {
+    std::vector<Background::Transaction> written;
+    {
+        std::lock_guard<std::mutex> lock(background_->mutex);
+        written.swap(background_->written);
+    }
+    for (Background::Transaction& t : written) {
+        if (t.failure.empty()) {
+            ++commitCount_;
+            continue;
+        }
+        log_ << "prefs: could not save " << t.staged.size() << (t.staged.size() == 1 ? " change" : " changes")
+             << (t.clearAll ? " and a clearing" : "") << " to " << file_.string() << " (" << t.failure
+             << "); they are kept and saved at the next flush\n";
+        // Written again under what was staged since, which is newer; a clearing goes first.
+        for (auto& [key, value] : t.staged) staged_.emplace(key, std::move(value));
+        clearAllStaged_ = clearAllStaged_ || t.clearAll;
+    }
+}
 
 // ---- reads ----
 
@@ -410,6 +501,7 @@ bool PrefsStore::moveAside(const std::string& reason, std::string& failure) {
 // ---- committing ----
 
 void PrefsStore::discardStaged() {
+    finishBackground();
     staged_.clear();
     clearAllStaged_ = false;
 }
@@ -433,6 +525,21 @@ PrefsStore::CommitGroup::~CommitGroup() {
 }
 
 bool PrefsStore::commit(bool closing) {
+    if (background_) {
+        takeBackgroundResults();
+        if (!hasStagedWrites()) return true;
+        if (!closing && db_ && sqlite3_db_readonly(db_.get(), "main") == 0) {
+            {
+                std::lock_guard<std::mutex> lock(background_->mutex);
+                background_->queued.push_back({db_.get(), std::move(staged_), clearAllStaged_, {}});
+            }
+            background_->wake.notify_one();
+            staged_.clear();
+            clearAllStaged_ = false;
+            return true;
+        }
+        finishBackground();
+    }
     if (!hasStagedWrites()) return true;
     std::string reason;
     if (readOnlySession_) {
@@ -440,7 +547,7 @@ bool PrefsStore::commit(bool closing) {
     } else {
         // A connection SQLite opened read-only stays so; open again in case the folder is writable now.
         if (db_ && sqlite3_db_readonly(db_.get(), "main") == 1) db_.reset();
-        if (db_ || openDatabase(false, reason) == OpenResult::Ready) reason = writeStaged();
+        if (db_ || openDatabase(false, reason) == OpenResult::Ready) reason = writeStaged(db_.get(), staged_, clearAllStaged_);
     }
     if (reason.empty()) {
         staged_.clear();
@@ -454,18 +561,17 @@ bool PrefsStore::commit(bool closing) {
     return false;
 }
 
-std::string PrefsStore::writeStaged() {
-    sqlite3* db = db_.get();
+std::string PrefsStore::writeStaged(sqlite3* db, const Staged& staged, bool clearAll) {
     std::string failure = exec(db, "BEGIN IMMEDIATE");
     if (failure.empty()) failure = exec(db, kSchema);
-    if (failure.empty() && clearAllStaged_) failure = exec(db, "DELETE FROM prefs");
+    if (failure.empty() && clearAll) failure = exec(db, "DELETE FROM prefs");
 
     int rc = SQLITE_OK;
     Statement upsert = prepare(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", rc);
     Statement remove = prepare(db, "DELETE FROM prefs WHERE key = ?1", rc);
     if (failure.empty() && (!upsert || !remove)) failure = errorText(db);
 
-    for (auto it = staged_.begin(); failure.empty() && it != staged_.end(); ++it) {
+    for (auto it = staged.begin(); failure.empty() && it != staged.end(); ++it) {
         const std::string& key = it->first;
         const std::optional<Value>& value = it->second;
         sqlite3_stmt* statement = value ? upsert.get() : remove.get();

@@ -25,7 +25,8 @@ namespace lm {
 // stamp (never overwritten) and the store starts empty. A failed commit keeps the writes staged so that
 // a later flush can retry. Problems are reported one line each on the log stream.
 //
-// Single-threaded: the game calls it from its main thread only.
+// The game calls it from its main thread only. A window's session has its commits made on a thread
+// of the store's own (backgroundCommits): a commit waits for the disk, which a frame must not.
 class PrefsStore {
 public:
     enum class Kind { Int, Float, Text };
@@ -91,8 +92,16 @@ public:
         PrefsStore* store_;
     };
     bool hasStagedWrites() const { return clearAllStaged_ || !staged_.empty(); }
+    // With background commits on, a flush hands what is staged to the store's own thread as one
+    // transaction, in the order of the flushes, and returns at once (true); the frame does not
+    // wait for the disk. A commit that fails there is reported at the next flush (or when they are
+    // turned off) and its writes are staged again, under anything written since. Turning them off,
+    // discarding what is staged and closing the store first wait for the commits under way, so
+    // everything flushed before is in the file or staged again.
+    void backgroundCommits(bool on);
     // Transactions committed so far: a change that must survive a kill whole (a payment and what it
-    // bought) goes in one of them.
+    // bought) goes in one of them. With background commits on, those made by the store's thread are
+    // counted when their result is taken in (at the next flush or when they are turned off).
     int commitCount() const { return commitCount_; }
     // Drops every write staged since the last commit, as a process killed now would: the file
     // keeps what was last committed. The values in memory stay as they are.
@@ -123,8 +132,14 @@ private:
     OpenResult attemptOpen(bool loadValues, bool& broken, std::string& reason);
     bool moveAside(const std::string& reason, std::string& failure);
     std::string loadValues(sqlite3* db);
-    std::string writeStaged();
+    using Staged = std::map<std::string, std::optional<Value>, std::less<>>;  // nullopt: delete the key
+    static std::string writeStaged(sqlite3* db, const Staged& staged, bool clearAll);
     bool commit(bool closing);
+    struct Background;
+    // Waits for the commits under way on the store's thread and takes in their results: counted,
+    // or reported and staged again.
+    void finishBackground();
+    void takeBackgroundResults();
     static Entry toEntry(const std::string& key, const Value& value);
 
     std::filesystem::path dir_;
@@ -136,10 +151,11 @@ private:
     bool readOnlySession_ = false;
     std::map<std::string, Value, std::less<>> values_;
     mutable std::set<std::string, std::less<>> reported_;
-    std::map<std::string, std::optional<Value>, std::less<>> staged_;  // nullopt: delete the key
+    Staged staged_;
     int commitCount_ = 0;
     int openGroups_ = 0;
     bool flushAsked_ = false;  // a flush came while a group was open
+    std::unique_ptr<Background> background_;  // the commits' own thread, while on
     bool clearAllStaged_ = false;                                       // delete every row before the rest
 };
 

@@ -658,10 +658,13 @@ TEST_F(PrefsStoreTest, AReadOnlyFolderWithoutAStoreStartsFromDefaultsAndDoesNotC
 
 // Stages two writes, fails to flush them with files limited to 64 KiB (as on a full disk), checks that
 // none of it reached the file, then flushes again without the limit. Returns what went wrong.
-std::string flushOnAFullDiskThenRetry(const fs::path& dir) {
+// `background`: the flush is made on the store's own thread, and its failure found when the
+// commits are turned off.
+std::string flushOnAFullDiskThenRetry(const fs::path& dir, bool background) {
     std::string failures;
     std::ostringstream log;
     PrefsStore store(dir, log);
+    store.backgroundCommits(background);
     store.setInt("coins", 1);  // committed first, so a flush without one transaction would keep it
     store.setString("story", std::string(1 << 20, 'x'));
 
@@ -670,7 +673,12 @@ std::string flushOnAFullDiskThenRetry(const fs::path& dir) {
     getrlimit(RLIMIT_FSIZE, &limit);
     const rlimit full{64 * 1024, limit.rlim_max};
     setrlimit(RLIMIT_FSIZE, &full);
-    if (store.flush()) failures += "flush on a full disk reported success\n";
+    if (background) {
+        if (!store.flush()) failures += "a flush handed to the store's thread did not return at once\n";
+        store.backgroundCommits(false);
+    } else if (store.flush()) {
+        failures += "flush on a full disk reported success\n";
+    }
     setrlimit(RLIMIT_FSIZE, &limit);
 
     if (log.str().find("could not save 2 changes") == std::string::npos) failures += "no message\n";
@@ -687,14 +695,53 @@ std::string flushOnAFullDiskThenRetry(const fs::path& dir) {
 }
 
 TEST_F(PrefsStoreTest, AFullDiskFailsTheWholeFlushAndALaterFlushSavesIt) {
-    open()->setInt("kept", 1);
-    // Exiting without the destructor: only the retried flush can have saved the values.
-    EXPECT_EXIT(exitWith(flushOnAFullDiskThenRetry(dir())), ::testing::ExitedWithCode(0), "");
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "committed on the store's thread" : "committed at once");
+        fs::remove_all(dir());
+        open()->setInt("kept", 1);
+        // Exiting without the destructor: only the retried flush can have saved the values.
+        EXPECT_EXIT(exitWith(flushOnAFullDiskThenRetry(dir(), background)), ::testing::ExitedWithCode(0), "");
 
-    auto store = open();
-    EXPECT_EQ(store->getInt("kept"), 1);
-    EXPECT_EQ(store->getInt("coins"), 1);
-    EXPECT_EQ(store->getString("story").size(), std::size_t{1} << 20);
+        auto store = open();
+        EXPECT_EQ(store->getInt("kept"), 1);
+        EXPECT_EQ(store->getInt("coins"), 1);
+        EXPECT_EQ(store->getString("story").size(), std::size_t{1} << 20);
+        EXPECT_EQ(log_.str(), "");
+    }
+}
+
+// A window's session commits on the store's own thread: a flush returns at once, the
+// transactions reach the file whole and in the order of the flushes, and a kill (discarding what
+// is staged) or the store's end first waits for those under way.
+TEST_F(PrefsStoreTest, CommitsOnTheStoresThreadReachTheFileInOrderAndWhole) {
+    {
+        auto store = open();
+        store->backgroundCommits(true);
+        const int before = store->commitCount();
+        for (int i = 1; i <= 20; ++i) {
+            store->setInt("totalCoinCountSGKey", i * 10);
+            store->setInt("hatSelectedKey", i);
+            EXPECT_TRUE(store->flush());
+        }
+        store->setInt("worldNumberKey", 2);  // staged, not flushed: saved when the store closes
+        store->backgroundCommits(false);
+        EXPECT_EQ(store->commitCount(), before + 20);
+        EXPECT_TRUE(store->hasStagedWrites());
+        auto other = open();
+        EXPECT_EQ(other->getInt("totalCoinCountSGKey"), 200);
+        EXPECT_EQ(other->getInt("hatSelectedKey"), 20);
+        EXPECT_FALSE(other->hasKey("worldNumberKey"));
+    }
+    EXPECT_EQ(open()->getInt("worldNumberKey"), 2);
+    {
+        auto store = open();
+        store->backgroundCommits(true);
+        store->setInt("maskSelectedKey", 3);
+        EXPECT_TRUE(store->flush());
+        store->setInt("maskSelectedKey", 4);
+        store->discardStaged();  // the kill: the flushed value is in the file, the later one is not
+        EXPECT_EQ(open()->getInt("maskSelectedKey"), 3);
+    }
     EXPECT_EQ(log_.str(), "");
 }
 
