@@ -34,7 +34,7 @@ struct BodyCore {
 
     bool pending = false;   // waiting for the world to bring the body up to date
     bool syncing = false;   // the world is writing the body's pose into the object
-    bool moveHook = false;  // the object's onMoved handler is installed
+    bool moveHook = false;  // the object's moved hook is installed
     int movingIndex = -1;   // place in the world's list of enabled dynamic and kinematic bodies
     int registryIndex = -1;
 

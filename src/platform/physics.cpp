@@ -466,21 +466,17 @@ void PhysicsWorld::wakeAround(b2Body* body) {
 void PhysicsWorld::installMoveHook(BodyCore& core) {
     if (core.moveHook) return;
     core.moveHook = true;
-    SceneObject& o = *core.object;
-    o.onMoved = [prev = std::move(o.onMoved), c = &core] {
-        if (prev) prev();
+    core.object->addMovedHook([c = &core] {
         if (c->world) c->world->bodyObjectMoved(*c);
-    };
+    });
 }
 
 void PhysicsWorld::installMoveHook(Collider2D& c) {
     if (c.moveHook_) return;
     c.moveHook_ = true;
-    SceneObject& o = c.object();
-    o.onMoved = [prev = std::move(o.onMoved), col = &c] {
-        if (prev) prev();
+    c.object().addMovedHook([col = &c] {
         if (col->world_) col->world_->colliderObjectMoved(*col);
-    };
+    });
 }
 
 void PhysicsWorld::bodyObjectMoved(BodyCore& core) {

@@ -120,8 +120,23 @@ Vec2 SceneObject::worldScale() const {
 }
 
 void SceneObject::notifyMoved() {
-    if (onMoved) onMoved();
-    for (auto* ch : children_) ch->notifyMoved();
+    if (onMoved_) onMoved_();
+    if (hooksBelow_ == (onMoved_ ? 1u : 0u)) return;
+    for (auto* ch : children_)
+        if (ch->hooksBelow_) ch->notifyMoved();
+}
+
+void SceneObject::addMovedHook(std::function<void()> hook) {
+    if (!hook) return;
+    if (!onMoved_) {
+        onMoved_ = std::move(hook);
+        for (SceneObject* o = this; o; o = o->parent_) ++o->hooksBelow_;
+        return;
+    }
+    onMoved_ = [first = std::move(onMoved_), then = std::move(hook)] {
+        first();
+        then();
+    };
 }
 
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPosition) {
@@ -131,9 +146,13 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPosition) {
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        for (SceneObject* o = parent_; o; o = o->parent_) o->hooksBelow_ -= hooksBelow_;
     }
     parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        for (SceneObject* o = parent_; o; o = o->parent_) o->hooksBelow_ += hooksBelow_;
+    }
     if (keepWorldPosition)
         setPosition(world);
     else

@@ -150,8 +150,9 @@ public:
     bool pooledCopy = false;
     const std::string& templateName() const { return templateName_; }
 
-    // Called whenever the world transform of this object changes (bodies sync from it).
-    std::function<void()> onMoved;
+    // Adds a handler called whenever the world transform of this object changes (bodies sync
+    // from it); handlers added before are called first.
+    void addMovedHook(std::function<void()> hook);
 
     // From now on this object turning active or inactive moves the scene's
     // watchedActivityChanges() (the interface's widgets are watched; a coin shown is not).
@@ -169,6 +170,10 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::function<void()> onMoved_;
+    // Objects in this subtree (this one included) with a moved hook: a move goes down only
+    // into the children that have some.
+    uint32_t hooksBelow_ = 0;
     bool shown_ = true;
     bool activeInHierarchy_ = true;
     bool activityWatched_ = false;

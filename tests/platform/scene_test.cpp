@@ -149,6 +149,40 @@ TEST_F(SceneTest, ChildPositionsFollowParentTransform) {
     EXPECT_NEAR(child.localPosition().y, -2, 1e-5);
 }
 
+// A move of an object reaches the moved hooks of every object below it, through objects without
+// one, and follows the objects that change parents.
+TEST_F(SceneTest, AMoveReachesTheHooksBelowWhereverTheyHang) {
+    SceneObject& root = scene.create("Root");
+    SceneObject& middle = scene.create("Middle", &root);
+    SceneObject& leaf = scene.create("Leaf", &middle);
+    SceneObject& other = scene.create("Other");
+    int rootMoves = 0, leafMoves = 0, leafSecond = 0;
+    root.addMovedHook([&] { ++rootMoves; });
+    leaf.addMovedHook([&] { ++leafMoves; });
+    leaf.addMovedHook([&] { leafSecond = leafMoves; });  // runs after the first, which has counted
+
+    root.setPosition({1, 0, 0});
+    EXPECT_EQ(rootMoves, 1);
+    EXPECT_EQ(leafMoves, 1);
+    EXPECT_EQ(leafSecond, 1);
+    middle.setLocalScale({2, 2});
+    EXPECT_EQ(leafMoves, 2);
+
+    leaf.setParent(&other);  // keeps its world position: a move of its own
+    const int afterReparent = leafMoves;
+    root.setPosition({2, 0, 0});
+    EXPECT_EQ(leafMoves, afterReparent) << "the leaf hangs elsewhere now";
+    other.setPosition({0, 3, 0});
+    EXPECT_EQ(leafMoves, afterReparent + 1);
+    EXPECT_FLOAT_EQ(leaf.position().y, 3);
+
+    leaf.setParent(&middle);
+    const int back = leafMoves;
+    other.setPosition({0, 4, 0});
+    root.setLocalRotation(90);
+    EXPECT_EQ(leafMoves, back + 1) << "only the move of its new ancestors reaches it";
+}
+
 TEST_F(SceneTest, TemplateCopiesAreNamedAfterTheTemplateAndWoken) {
     Template t{"Short Plat", [](SceneObject& root) {
                    root.tag = "Floor";
