@@ -188,17 +188,32 @@ void PrefsStore::takeBackgroundResults() {
         std::lock_guard<std::mutex> lock(background_->mutex);
         written.swap(background_->written);
     }
-    for (Background::Transaction& t : written) {
-        if (t.failure.empty()) {
+    // Newest first, so that a failed transaction's writes go back under everything newer: what is
+    // staged now, later transactions (committed or failed) and a clearing made since.
+    bool cleared = clearAllStaged_;
+    std::set<std::string, std::less<>> newer;  // keys a later transaction has committed
+    for (auto t = written.rbegin(); t != written.rend(); ++t) {
+        if (t->failure.empty()) {
             ++commitCount_;
+            if (!cleared && t != written.rend() - 1)
+                for (const auto& entry : t->staged) newer.insert(entry.first);
+            cleared = cleared || t->clearAll;
             continue;
         }
-        log_ << "prefs: could not save " << t.staged.size() << (t.staged.size() == 1 ? " change" : " changes")
-             << (t.clearAll ? " and a clearing" : "") << " to " << file_.string() << " (" << t.failure
+        log_ << "prefs: could not save " << t->staged.size() << (t->staged.size() == 1 ? " change" : " changes")
+             << (t->clearAll ? " and a clearing" : "") << " to " << file_.string() << " (" << t->failure
              << "); they are kept and saved at the next flush\n";
-        // Written again under what was staged since, which is newer; a clearing goes first.
-        for (auto& [key, value] : t.staged) staged_.emplace(key, std::move(value));
-        clearAllStaged_ = clearAllStaged_ || t.clearAll;
+        if (cleared) continue;
+        for (auto& [key, value] : t->staged)
+            if (!newer.count(key)) staged_.emplace(key, std::move(value));
+        if (!t->clearAll) continue;
+        // The clearing runs again at the next flush: the keys later transactions committed are
+        // written again after it, with the values they hold now.
+        clearAllStaged_ = cleared = true;
+        for (const std::string& key : newer) {
+            const auto held = values_.find(key);
+            staged_.emplace(key, held == values_.end() ? std::nullopt : std::optional<Value>(held->second));
+        }
     }
 }
 

@@ -710,6 +710,40 @@ TEST_F(PrefsStoreTest, AFullDiskFailsTheWholeFlushAndALaterFlushSavesIt) {
     }
 }
 
+// On the store's thread a later flush can reach the file while an earlier one failed: the failed
+// one's writes are kept only where nothing newer was saved, so a key never goes back to an older
+// value. Run in a child: the file size limit is the process's.
+std::string aFailedFlushGoesBackUnderALaterSavedOne(const fs::path& dir) {
+    std::string failures;
+    std::ostringstream log;
+    PrefsStore store(dir, log);
+    store.backgroundCommits(true);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full{64 * 1024, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &full);
+    store.setInt("coins", 1);
+    store.setString("story", std::string(1 << 20, 'x'));  // too big: this flush fails
+    store.flush();
+    store.setInt("coins", 2);  // small: this one fits, whichever way the two meet
+    store.flush();
+    store.backgroundCommits(false);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (!store.flush()) failures += "the retry failed\n";
+    {
+        std::ostringstream otherLog;
+        PrefsStore other(dir, otherLog);
+        if (other.getInt("coins") != 2) failures += "coins went back to " + std::to_string(other.getInt("coins")) + "\n";
+        if (other.getString("story").size() != std::size_t{1} << 20) failures += "the failed write was lost\n";
+    }
+    return failures + (failures.empty() ? "" : log.str());
+}
+
+TEST_F(PrefsStoreTest, AFailedCommitOnTheStoresThreadNeverUndoesALaterOne) {
+    EXPECT_EXIT(exitWith(aFailedFlushGoesBackUnderALaterSavedOne(dir())), ::testing::ExitedWithCode(0), "");
+}
+
 // A window's session commits on the store's own thread: a flush returns at once, the
 // transactions reach the file whole and in the order of the flushes, and a kill (discarding what
 // is staged) or the store's end first waits for those under way.
