@@ -5,7 +5,7 @@
 //
 //   lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]
 //                   [--drawn-frames N] [--json] [--alloc-sites N] [--alloc-sites-of logic|render]
-//                   [--callgrind logic|render|drawn]
+//                   [--callgrind logic|render|drawn] [--pool-scale K]
 //   lollimere_bench --window [--seconds S] [--renderer default|software] [--seed N] [--json]
 //
 // The game's autoplay plays (where it is built; --scripted, or a build without it, plays by a
@@ -15,7 +15,8 @@
 // difficulty reads is set far ahead, so each of those frames raises it one step (the run speed,
 // the rock rate, the widest platforms) as a long run does over kilometres. After the measured
 // frames, a further stretch renders every frame and times the logic again: drawing between two
-// frames takes the processor's caches from the game.
+// frames takes the processor's caches from the game. --pool-scale K plays the same course with
+// every pool's start-up copies K times as many, to show what idle copies cost a frame.
 //
 // --window runs the real windowed game instead (it needs a display: scripts/bench --window
 // starts a virtual one) with its own frame loop and the built-in player for S seconds, and
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <numeric>
 #include <optional>
@@ -97,6 +99,7 @@ struct Options {
     bool window = false;
     double seconds = 120;    // windowed: seconds of play
     std::string renderer = "default";  // windowed: "default" or "software"
+    int poolScale = 1;       // every pool's start-up copies times this
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -104,6 +107,7 @@ struct Options {
               << "usage: lollimere_bench [--frames N] [--warmup N] [--seed N] [--scripted] [--render-every N]\n"
                  "                       [--hard-steps N] [--drawn-frames N] [--json] [--alloc-sites N]\n"
                  "                       [--alloc-sites-of logic|render] [--callgrind logic|render|drawn]\n"
+                 "                       [--pool-scale K]\n"
                  "       lollimere_bench --window [--seconds S] [--renderer default|software] [--seed N] [--json]\n";
     std::exit(2);
 }
@@ -128,6 +132,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--json") o.json = true;
         else if (a == "--drawn-frames") o.drawnFrames = number(i, "--drawn-frames");
         else if (a == "--window") o.window = true;
+        else if (a == "--pool-scale") o.poolScale = int(std::clamp(number(i, "--pool-scale"), 1LL, 100LL));
         else if (a == "--seconds") o.seconds = double(std::max(1LL, number(i, "--seconds")));
         else if (a == "--renderer") {
             if (i + 1 >= argc) usage("--renderer needs default or software");
@@ -277,6 +282,34 @@ fs::path pastFirstLaunch(const fs::path& dataDir) {
     return dataDir;
 }
 
+// A copy of the scene data whose every "pooldAmount" is `scale` times what it is.
+fs::path scaledPools(const fs::path& sceneDir, const fs::path& into, int scale) {
+    fs::create_directories(into);
+    std::function<void(nlohmann::json&)> scaleIn = [&](nlohmann::json& j) {
+        if (j.is_object()) {
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (it.key() == "pooldAmount" && it.value().is_number_integer())
+                    it.value() = it.value().get<int64_t>() * scale;
+                else
+                    scaleIn(it.value());
+            }
+        } else if (j.is_array()) {
+            for (nlohmann::json& e : j) scaleIn(e);
+        }
+    };
+    for (const fs::directory_entry& f : fs::directory_iterator(sceneDir)) {
+        if (f.path().extension() != ".json") {
+            fs::copy_file(f.path(), into / f.path().filename());
+            continue;
+        }
+        std::ifstream in(f.path());
+        nlohmann::json j = nlohmann::json::parse(in);
+        scaleIn(j);
+        std::ofstream(into / f.path().filename()) << j.dump(1);
+    }
+    return into;
+}
+
 int run(const Options& o, Clock::time_point programStart) {
     TempFolder data;
     SessionConfig config;
@@ -286,6 +319,7 @@ int run(const Options& o, Clock::time_point programStart) {
     config.autoplay = o.autoplay;
     config.assetDir = LOLLIMERE_ASSET_DIR;
     config.keepSounds = false;
+    if (o.poolScale > 1) config.sceneDataDir = scaledPools(fs::path(LOLLIMERE_ASSET_DIR) / "scene", data.path() / "scene", o.poolScale);
 
     const auto sessionStart = Clock::now();
     Session session(config);
@@ -553,6 +587,7 @@ int run(const Options& o, Clock::time_point programStart) {
     out["objects_active"] = end.active;
     out["objects_active_max"] = maxCounts.active;
     out["pooled_copies"] = end.pooled;
+    out["pool_scale"] = o.poolScale;
     out["components_active_max"] = activeComponentsMax;
     out["physics_bodies_max"] = bodiesMax;
 
