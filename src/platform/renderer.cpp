@@ -3,11 +3,15 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -590,6 +594,110 @@ struct Renderer::Preparer {
     }
 };
 
+namespace {
+// The processors this process may run on (its affinity where the system tells it).
+size_t processorCount() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+}  // namespace
+
+// The threads that draw bands of the world beside the main one, started once. A frame hands out
+// its bands through a ticket, the frame's number and the next band, that each drawing thread
+// advances to take a band: no thread waits for another to wake up, and one that wakes after its
+// frame is over takes nothing. The main thread draws bands too and then waits only for the
+// threads still inside the frame. Nothing here allocates once the threads are running.
+struct Renderer::Bands {
+    std::mutex mutex;
+    std::condition_variable wake, finished;
+    std::atomic<uint64_t> ticket{0};  // frame << 32 | next band
+    uint32_t frame = 0;               // the frame being drawn (under mutex)
+    uint32_t count = 0;               // its bands
+    size_t inside = 0;                // helper threads in the frame
+    size_t hidden = 0;                // their pixels left out, summed
+    bool stop = false;
+    // The frame's work, set before its ticket and left alone until every band is drawn.
+    const Renderer* owner = nullptr;
+    Picture pic{};
+    int rows = 1;
+    std::vector<std::thread> threads;
+
+    explicit Bands(size_t helpers) {
+        threads.reserve(helpers);
+        for (size_t i = 0; i < helpers; ++i) threads.emplace_back([this] { run(); });
+    }
+    ~Bands() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads) t.join();
+    }
+    size_t drawing() const { return threads.size() + 1; }
+
+    // The next band of the frame, if any is left.
+    bool take(uint32_t ofFrame, uint32_t bands, uint32_t& band) {
+        uint64_t t = ticket.load(std::memory_order_acquire);
+        for (;;) {
+            if (uint32_t(t >> 32) != ofFrame || uint32_t(t) >= bands) return false;
+            if (ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+                band = uint32_t(t);
+                return true;
+            }
+        }
+    }
+    size_t drawTaken(uint32_t ofFrame, uint32_t bands) {
+        size_t left = 0;
+        for (uint32_t band = 0; take(ofFrame, bands, band);) {
+            const int top = int(band) * rows;
+            left += owner->drawBand(pic, top, std::min(pic.h, top + rows));
+        }
+        return left;
+    }
+
+    void run() {
+        uint32_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || frame != seen; });
+            if (stop) return;
+            seen = frame;
+            const uint32_t bands = count;
+            ++inside;
+            lock.unlock();
+            const size_t left = drawTaken(seen, bands);
+            lock.lock();
+            hidden += left;
+            if (--inside == 0) finished.notify_one();
+        }
+    }
+
+    // Draws every band of the picture, here and on the helpers; returns the pixels left out.
+    size_t draw(const Renderer& renderer, const Picture& picture, int bandRows) {
+        uint32_t now = 0, bands = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            owner = &renderer;
+            pic = picture;
+            rows = bandRows;
+            count = bands = uint32_t((picture.h + bandRows - 1) / bandRows);
+            hidden = 0;
+            now = ++frame;
+            ticket.store(uint64_t(now) << 32, std::memory_order_release);
+        }
+        wake.notify_all();
+        const size_t mine = drawTaken(now, bands);
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return inside == 0; });
+        return mine + hidden;
+    }
+};
+
 Renderer::Renderer(const ArtLibrary& art) : art_(art) {
     items_.items().reserve(1024);
     order_.reserve(1024);
@@ -604,6 +712,7 @@ Renderer::Renderer(const ArtLibrary& art) : art_(art) {
 }
 
 Renderer::~Renderer() {
+    bands_.reset();
     preparer_.reset();
     dropTextures();
 }
@@ -1524,11 +1633,8 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
     collect(scene);
     stats_.items = items_.items().size();
     stats_.backgroundFilled = !firstItemCoversPicture(outW, outH);
-    if (stats_.backgroundFilled) {
-        const uint32_t bg = uint32_t(channel(background.r)) << 16 | uint32_t(channel(background.g)) << 8 | channel(background.b);
-        std::fill_n(pic.row(0), outW, bg);
-        for (int y = 1; y < outH; ++y) std::memcpy(pic.row(y), pic.row(0), sizeof(uint32_t) * size_t(outW));
-    }
+    fillBackground_ = stats_.backgroundFilled;
+    backgroundPixel_ = uint32_t(channel(background.r)) << 16 | uint32_t(channel(background.g)) << 8 | channel(background.b);
     const auto& items = items_.items();
     draws_.clear();
     for (Camera* cam : cameras_) {
@@ -1559,18 +1665,19 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
                 w.tinted = steadyTint(*copy, w.tint, -1);
                 ++stats_.stretched;
             }
+            if (w.copy) {
+                int x0 = 0, cols = 0;
+                copyPlace(*w.e, w.p, x0, w.top, cols);
+                w.bottom = w.top + w.e->height;
+            } else {
+                resampledRows(w.p, w.rotation, w.top, w.bottom);
+            }
             draws_.push_back(w);
             ++stats_.drawn;
         }
     }
     findOccluders(outW, outH);
-    for (size_t i = 0; i < draws_.size(); ++i) {
-        const Draw& w = draws_[i];
-        if (w.copy)
-            copyInto(pic, *w.e, w.p, w.tint, w.tinted, i);
-        else
-            resampleInto(pic, *w.e, w.p, w.rotation, w.tint);
-    }
+    drawBands(pic);
     stats_.cameras = cameras_.size();
     if (direct) {
         if (SDL_MUSTLOCK(direct)) SDL_UnlockSurface(direct);
@@ -1579,6 +1686,41 @@ bool Renderer::composite(Scene& scene, Color background, int outW, int outH) {
         SDL_RenderCopy(target_, picture_, nullptr, nullptr);
     }
     return true;
+}
+
+size_t Renderer::drawBand(const Picture& pic, int top, int bottom) const {
+    if (fillBackground_)
+        for (int y = top; y < bottom; ++y) std::fill_n(pic.row(y), pic.w, backgroundPixel_);
+    size_t hidden = 0;
+    for (size_t i = 0; i < draws_.size(); ++i) {
+        const Draw& w = draws_[i];
+        if (w.bottom <= top || w.top >= bottom) continue;
+        if (w.copy)
+            copyInto(pic, *w.e, w.p, w.tint, w.tinted, i, top, bottom, hidden);
+        else
+            resampleInto(pic, *w.e, w.p, w.rotation, w.tint, false, top, bottom);
+    }
+    return hidden;
+}
+
+void Renderer::drawBands(const Picture& pic) {
+    // Half the processors and one, at most four: the art workers, the sound and the display
+    // keep processors of their own.
+    static const size_t automatic = processorCount() == 1 ? 1 : std::min<size_t>(processorCount() / 2 + 1, 4);
+    const int rows = std::max(1, bandRows);
+    const size_t bands = size_t((pic.h + rows - 1) / rows);
+    const size_t threads = bandThreads > 0 ? size_t(bandThreads) : automatic;
+    stats_.bands = bands;
+    stats_.bandThreads = threads;
+    if (threads > 1 && (!bands_ || bands_->drawing() != threads)) {
+        bands_.reset();
+        bands_ = std::make_unique<Bands>(threads - 1);
+    }
+    if (threads <= 1 || bands <= 1) {
+        for (int top = 0; top < pic.h; top += rows) stats_.hidden += drawBand(pic, top, std::min(pic.h, top + rows));
+        return;
+    }
+    stats_.hidden += bands_->draw(*this, pic, rows);
 }
 
 const std::vector<uint32_t>* Renderer::steadyTint(Entry& e, const Tint& tint, SpriteId id) {
@@ -1653,15 +1795,16 @@ void Renderer::findOccluders(int outW, int outH) {
     }
 }
 
-void Renderer::copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& given,
-                        const std::vector<uint32_t>* tintedPixels, size_t draw) {
+void Renderer::copyInto(const Picture& pic, const Entry& e, const Placement& p, const Tint& given,
+                        const std::vector<uint32_t>* tintedPixels, size_t draw, int top, int bottom, size_t& hiddenPixels) const {
     const std::vector<uint32_t>& source = tintedPixels ? *tintedPixels : e.pixels;
     const Tint tint = tintedPixels ? Tint{} : given;
     // A row opaque in the sprite is opaque in its tinted copy only if the colour is.
     const bool opaqueStays = !tintedPixels || given.k[3] == 255;
     int x0 = 0, y0 = 0, cols = 0;
     copyPlace(e, p, x0, y0, cols);
-    const int yBegin = std::max(0, -y0), yEnd = std::min(e.height, pic.h - y0);
+    const int yBegin = std::max({0, -y0, top - y0}), yEnd = std::min({e.height, pic.h - y0, bottom - y0});
+    if (yBegin >= yEnd) return;
     // The occluders drawn after this over any part of it.
     const Occluder* above[kMaxOccluders];
     size_t aboveCount = 0;
@@ -1705,7 +1848,7 @@ void Renderer::copyInto(Picture& pic, const Entry& e, const Placement& p, const 
         for (size_t k = 0; k < count; ++k) {
             if (hidden[k][0] > x) put(x, hidden[k][0]);
             if (hidden[k][1] > x) {
-                stats_.hidden += size_t(hidden[k][1] - std::max(x, hidden[k][0]));
+                hiddenPixels += size_t(hidden[k][1] - std::max(x, hidden[k][0]));
                 x = hidden[k][1];
             }
         }
@@ -1713,16 +1856,27 @@ void Renderer::copyInto(Picture& pic, const Entry& e, const Placement& p, const 
     }
 }
 
-void Renderer::resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint, bool alone) {
+void Renderer::resampledRows(const Placement& p, float rotation, int& top, int& bottom) {
+    const float radians = rotation * 3.14159265358979f / 180.0f;
+    const float hw = 0.5f * p.w, hh = 0.5f * p.h;
+    const float ey = std::fabs(std::sin(radians)) * hw + std::fabs(std::cos(radians)) * hh;
+    top = int(std::floor(p.y - ey));
+    bottom = int(std::ceil(p.y + ey)) + 1;
+}
+
+void Renderer::resampleInto(const Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint, bool alone,
+                            int top, int bottom) {
     // Screen point = centre + M * local point, with M the turn on a screen whose y points down;
     // each covered pixel maps back through M's transpose into the sprite and samples it
     // bilinearly, texels outside the sprite (or past its fill) counting as transparent.
     const float radians = rotation * 3.14159265358979f / 180.0f;
     const float c = std::cos(radians), s = std::sin(radians);
     const float hw = 0.5f * p.w, hh = 0.5f * p.h;
-    const float ex = std::fabs(c) * hw + std::fabs(s) * hh, ey = std::fabs(s) * hw + std::fabs(c) * hh;
+    const float ex = std::fabs(c) * hw + std::fabs(s) * hh;
+    int rowsTop = 0, rowsBottom = 0;
+    resampledRows(p, rotation, rowsTop, rowsBottom);
     const int xBegin = std::max(0, int(std::floor(p.x - ex))), xEnd = std::min(pic.w, int(std::ceil(p.x + ex)) + 1);
-    const int yBegin = std::max(0, int(std::floor(p.y - ey))), yEnd = std::min(pic.h, int(std::ceil(p.y + ey)) + 1);
+    const int yBegin = std::max({0, rowsTop, top}), yEnd = std::min({pic.h, rowsBottom, bottom});
     const int cols = std::max(1, int(std::lround(float(e.width) * p.fill)));
     const int rows = e.height;
     // Texel coordinates (in 1/256 texel) step by (du, dv) per screen pixel to the right.

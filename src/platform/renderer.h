@@ -59,6 +59,13 @@ public:
     // covers (the scenery behind the ground): they would be drawn over entirely. Off, everything is
     // drawn (the same picture; tests compare the two).
     bool skipHidden = true;
+    // The compositor draws the world in bands of bandRows rows, taken in turn by bandThreads
+    // threads at once (this one among them): each pixel gets the same steps in the same order
+    // whichever band or thread draws it, so the picture is the same to the bit. 0 threads: as
+    // many as suit the processors the game may run on (one alone on a single processor), leaving
+    // room for the workers that prepare art.
+    int bandThreads = 0;
+    int bandRows = 16;
     // Art kept ready (keepReady, applyWorld) is rasterised ahead on worker threads: set for a
     // target drawn frame after frame (a window). Without it, art is rasterised when first drawn.
     bool prepareAhead = false;
@@ -143,6 +150,8 @@ public:
         size_t stretched = 0;   // items copied from a stretched copy (see stretchedCopy)
         size_t images = 0;      // interface images the renderer blended itself (see drawImage)
         size_t hidden = 0;      // pixels of the world left out under opaque ones drawn later
+        size_t bands = 0;       // bands of rows the world was drawn in
+        size_t bandThreads = 0; // threads that could draw them, this one included
     };
     const FrameStats& lastFrame() const { return stats_; }
 
@@ -276,6 +285,7 @@ private:
         Tint tint;
         float rotation = 0;
         bool copy = false;
+        int top = 0, bottom = 0;  // the screen rows it may touch
     };
     // A large sprite copied unscaled at full alpha: each of its rows overwrites its solid run.
     struct Occluder {
@@ -290,12 +300,25 @@ private:
     static constexpr size_t kTintCopyPixels = 256 * 256;
     // `id`: the sprite whose own entry `e` is (its copy can then be made on a worker), or -1.
     const std::vector<uint32_t>* steadyTint(Entry& e, const Tint& tint, SpriteId id);
-    // `draw`: its index among draws_, whose later occluders hide parts of it (or npos: none do).
-    void copyInto(Picture& pic, const Entry& e, const Placement& p, const Tint& tint, const std::vector<uint32_t>* tintedPixels,
-                  size_t draw = size_t(-1));
-    // `alone`: into a transparent picture of premultiplied pixels, alpha kept (a stretched copy).
-    static void resampleInto(Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint,
-                             bool alone = false);
+    // Copies the entry's rows that land in the picture's rows [top, bottom). `draw`: its index
+    // among draws_, whose later occluders hide parts of it; what they hide is added to `hidden`.
+    void copyInto(const Picture& pic, const Entry& e, const Placement& p, const Tint& tint,
+                  const std::vector<uint32_t>* tintedPixels, size_t draw, int top, int bottom, size_t& hidden) const;
+    // Resamples into the picture's rows [top, bottom). `alone`: into a transparent picture of
+    // premultiplied pixels, alpha kept (a stretched copy).
+    static void resampleInto(const Picture& pic, const Entry& e, const Placement& p, float rotation, const Tint& tint,
+                             bool alone = false, int top = 0, int bottom = 1 << 30);
+    // The screen rows a resampled sprite may touch, [top, bottom), before clipping to the picture.
+    static void resampledRows(const Placement& p, float rotation, int& top, int& bottom);
+    // Draws the frame's draws_ into rows [top, bottom) of the picture, the background first if
+    // nothing covers it; returns the pixels left out under later occluders.
+    size_t drawBand(const Picture& pic, int top, int bottom) const;
+    // Draws the whole picture in bands, on the band threads beside this one.
+    void drawBands(const Picture& pic);
+    struct Bands;
+    std::unique_ptr<Bands> bands_;
+    bool fillBackground_ = false;  // this frame's draws start from the background colour
+    uint32_t backgroundPixel_ = 0;
     void dropTextures();
     void updateRasterScale(int outputHeight);
     Entry* entry(SpriteId id);

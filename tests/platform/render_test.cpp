@@ -436,6 +436,147 @@ TEST_F(RenderTest, WhatAnOpaqueSpriteDrawnLaterCoversIsLeftOutAndThePictureStays
     }
 }
 
+// The compositor draws the world in bands of rows, taken by several threads at once. However the
+// picture is cut up and whichever thread draws a band, it is the picture drawn in one band by one
+// thread, to the bit, and the pixels left out under opaque sprites add up to the same count.
+TEST_F(RenderTest, TheWorldDrawnInBandsOnSeveralThreadsIsThePictureDrawnInOne) {
+    // A large soft layer (large enough for a copy with its colour in it) under an opaque ground.
+    dir.write("haze.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"500\"><defs>"
+              "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#FFB0D0\" stop-opacity=\"0.3\"/>"
+              "<stop offset=\"1\" stop-color=\"#80E0A0\"/></linearGradient></defs>"
+              "<path fill=\"url(#g)\" d=\"M0 120L250 40L500 120L750 40L1000 120V500H0Z\"/></svg>");
+    dir.write("ground.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"150\">"
+              "<path fill-rule=\"evenodd\" fill=\"#C08040\" d=\"M30 0H570A30 30 0 0 1 600 30V150H0V30A30 30 0 0 1 30 0Z"
+              "M280 40H340V90H280Z\"/></svg>");
+    art.load(dir.path());
+    sprite("haze", {0, -1.2f}, {1, 1, 1, 0.7f}, 1);
+    sprite("ground", {0.4f, -3.2f}, Color::white(), 5);
+    SpriteRenderer* r = sprite("split", {0.3f, -0.4f}, Color::white(), 3);
+    auto* renderer = scene.service<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    struct Layout {
+        int threads, rows;
+    };
+    // Many threads on few bands, one-row bands, a last band cut short, bands of a third of the picture.
+    const Layout layouts[] = {{3, 16}, {4, 1}, {2, 7}, {8, 1000}, {5, 250}};
+    auto inOne = [&] {
+        renderer->bandThreads = 1;
+        renderer->bandRows = 1 << 20;
+    };
+    struct Case {
+        const char* what;
+        Vec2 at, scale;
+        Color colour;
+        float rotation;
+        int order;  // 3: over the haze, under the ground
+    };
+    const Case cases[] = {
+        {"translucent", {0.3f, -0.4f}, {1, 1}, {1, 1, 1, 0.5f}, 0, 3},
+        {"tinted", {0.3f, -0.4f}, {1, 1}, {1, 0.5f, 0.2f, 1}, 0, 3},
+        {"turned", {-2.1f, 1.3f}, {1, 1}, Color::white(), 33, 3},
+        {"stretched", {1.2f, 2.5f}, {3, 1.5f}, Color::white(), 0, 3},
+        {"mirrored", {1.2f, 2.5f}, {-1, 1}, {1, 1, 1, 0.8f}, 0, 3},
+        {"mostly hidden under the ground", {0.2f, -3}, {1, 1}, Color::white(), 0, 3},
+        {"over the ground", {0.2f, -3}, {1, 1}, {0.6f, 0.6f, 1, 0.9f}, 0, 7},
+        {"off the top left corner", {-8.6f, 4.8f}, {1, 1}, Color::white(), 20, 3},
+        {"off the screen", {14, 0}, {1, 1}, Color::white(), 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r->object().setPosition({c.at.x, c.at.y, 0});
+        r->object().setLocalScale(c.scale);
+        r->object().setLocalRotation(c.rotation);
+        r->color = c.colour;
+        r->sortingOrder = c.order;
+        inOne();
+        const std::string one = readBytes(shoot(std::string("bands_") + c.what + ".png"));
+        const size_t hidden = renderer->lastFrame().hidden;
+        EXPECT_EQ(renderer->lastFrame().bands, 1u);
+        EXPECT_GT(hidden, 0u);  // the haze under the ground's solid rows
+        for (const Layout& l : layouts) {
+            renderer->bandThreads = l.threads;
+            renderer->bandRows = l.rows;
+            const std::string banded = readBytes(shoot("bands_many.png"));
+            EXPECT_EQ(renderer->lastFrame().bands, size_t((720 + l.rows - 1) / l.rows));
+            EXPECT_EQ(renderer->lastFrame().bandThreads, size_t(l.threads));
+            EXPECT_EQ(renderer->lastFrame().hidden, hidden) << l.threads << " threads, " << l.rows << " rows";
+            EXPECT_TRUE(banded == one) << l.threads << " threads, bands of " << l.rows << " rows";
+        }
+    }
+
+    // Frames drawn one after another make copies for steady drawing (the haze with its colour in
+    // it, the stretched sprite at its drawn size); drawn from them in bands, the picture is the same.
+    r->object().setPosition({1.2f, 2.5f, 0});
+    r->object().setLocalScale({3, 1.5f});
+    r->object().setLocalRotation(0);
+    r->color = Color::white();
+    auto frame = [&] {
+        renderer->renderFrame(scene);
+        std::vector<uint32_t> px(1280 * 720);
+        EXPECT_EQ(SDL_RenderReadPixels(renderer->target(), nullptr, SDL_PIXELFORMAT_RGB888, px.data(), 1280 * 4), 0);
+        return px;
+    };
+    inOne();
+    for (int i = 0; i < 12; ++i) frame();
+    const std::vector<uint32_t> one = frame();
+    EXPECT_EQ(renderer->lastFrame().stretched, 1u);
+    for (const Layout& l : layouts) {
+        renderer->bandThreads = l.threads;
+        renderer->bandRows = l.rows;
+        EXPECT_TRUE(frame() == one) << l.threads << " threads, bands of " << l.rows << " rows";
+    }
+}
+
+// A picture of fewer rows than there are threads, in bands of one row and in a band cut short.
+TEST_F(RenderTest, APictureOfFewerRowsThanThreadsIsDrawnInBandsAsInOne) {
+    Scene small;
+    small.provide<ArtLibrary>(&art);
+    PresentationOptions options;
+    options.width = 160;
+    options.height = 5;
+    auto shown = createPresentation(small, options);
+    SceneObject& cam = small.create("MainCamera");
+    cam.setPosition({0, 0, -10});
+    auto* smallCamera = cam.add<Camera>();
+    smallCamera->orthoSize = 0.1f;  // 25 px a unit: the 2 x 1 split is 50 x 25 px
+    smallCamera->background = camera->background;
+    auto put = [&](const char* name, Vec2 at, Color colour, float rotation) {
+        SceneObject& o = small.create(name);
+        o.setPosition({at.x, at.y, 0});
+        o.setLocalRotation(rotation);
+        auto* r = o.add<SpriteRenderer>();
+        r->sprite = art.require(name);
+        r->color = colour;
+    };
+    put("split", {-1.5f, 0.3f}, Color::white(), 0);
+    put("white", {0.2f, -0.1f}, {0.2f, 1, 0.4f, 0.6f}, 25);
+    put("shapes/wide", {2.2f, 0}, {1, 1, 1, 0.9f}, 0);
+    auto* renderer = small.service<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    auto shot = [&](int threads, int rows) {
+        renderer->bandThreads = threads;
+        renderer->bandRows = rows;
+        small.wakePending();
+        small.frame(1.0f / 60.0f);
+        const auto file = shotPath("bands_small.png");
+        std::string error;
+        EXPECT_TRUE(shown->saveScreenshot(file, error)) << error;
+        return readBytes(file);
+    };
+    const std::string one = shot(1, 100);
+    Picture pic(shotPath("bands_small.png"));
+    ASSERT_TRUE(pic.ok());
+    EXPECT_EQ(pic.height(), 5);
+    EXPECT_GT(pic.countNot(kBackground), 100u);
+    EXPECT_TRUE(shot(8, 1) == one);
+    EXPECT_EQ(renderer->lastFrame().bands, 5u);
+    EXPECT_TRUE(shot(6, 3) == one);
+    EXPECT_EQ(renderer->lastFrame().bands, 2u);
+    EXPECT_TRUE(shot(2, 4) == one);
+}
+
 TEST_F(RenderTest, HiddenObjectsAndDisabledRenderersAreNotDrawn) {
     SpriteRenderer* a = sprite("white", {-1, 0}, {1, 0, 0, 1});
     SpriteRenderer* b = sprite("white", {1, 0}, {0, 1, 0, 1});
