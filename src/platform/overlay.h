@@ -41,6 +41,19 @@ public:
         (void)pixels, (void)x, (void)y, (void)colour;
         return false;
     }
+    // The sprite's image in `box` as a pie: the part of it within `amount` of a full turn
+    // clockwise from straight up around the box's centre (0 < amount < 1). False when the owner
+    // cannot draw it itself.
+    virtual bool drawRadial(SpriteId id, const SDL_FRect& box, float amount, SDL_Color colour) {
+        (void)id, (void)box, (void)amount, (void)colour;
+        return false;
+    }
+    // A box of one colour blended over what is drawn so far, as SDL fills a rectangle with
+    // blending. False when the owner cannot put it into the target's pixels itself.
+    virtual bool fillBox(const SDL_FRect& box, SDL_Color colour) {
+        (void)box, (void)colour;
+        return false;
+    }
 };
 
 // Drawn after every camera, in increasing order; the target is the whole window in pixels.

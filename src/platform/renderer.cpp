@@ -120,6 +120,15 @@ uint32_t imagePixelModulated(uint32_t s, uint32_t d, const uint16_t* m) {
     return out;
 }
 
+// A colour box is blended as SDL's software renderer fills a rectangle with blending: the colour
+// premultiplied (p = c * a / 255), then each channel p + d * (255 - a) / 255, both rounded down.
+// p: blue, green, red and a spare byte; ia = 255 - a.
+uint32_t fillPixel(uint32_t d, const uint16_t* p, uint32_t ia) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) out |= ((d >> (8 * c) & 0xFF) * ia / 255 + p[c]) << (8 * c);
+    return out;
+}
+
 #if defined(__GNUC__)
 // Four pixels at a time with the compiler's vector types, in 16-bit lanes (SSE2 on x86-64, NEON
 // on ARM): widening, the alpha of each pixel spread over its lanes, and narrowing are plain
@@ -210,6 +219,26 @@ void imageSpanModulated(uint32_t* d, const uint32_t* s, int n, const uint16_t* m
         std::memcpy(d + i, &out, 16);
     }
     for (; i < n; ++i) d[i] = imagePixelModulated(s[i], d[i], m);
+}
+
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target("avx2"))) void fillSpanWide(uint32_t* d, int n, const uint16_t* p, uint16_t ia);
+#endif
+
+// n pixels of d under a colour box (see fillPixel), four at a time (eight with AVX2).
+void fillSpan(uint32_t* d, int n, const uint16_t* p, uint16_t ia) {
+#if defined(__x86_64__) && !defined(__clang__)
+    if (wideVectors()) return fillSpanWide(d, n, p, ia);
+#endif
+    const Words8 k{p[0], p[1], p[2], p[3], p[0], p[1], p[2], p[3]};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Bytes16 dv;
+        std::memcpy(&dv, d + i, 16);
+        const Bytes16 out = narrow(floor255(lowHalf(dv) * ia) + k, floor255(highHalf(dv) * ia) + k);
+        std::memcpy(d + i, &out, 16);
+    }
+    for (; i < n; ++i) d[i] = fillPixel(d[i], p, ia);
 }
 
 #if defined(__x86_64__) && !defined(__clang__)
@@ -333,6 +362,21 @@ __attribute__((target("avx2"))) void imageSpanModulatedWide(uint32_t* d, const u
     }
     for (; i < n; ++i) d[i] = imagePixelModulated(s[i], d[i], m);
 }
+
+__attribute__((target("avx2"))) void fillSpanWide(uint32_t* d, int n, const uint16_t* p, uint16_t ia) {
+    const Words16 k{p[0], p[1], p[2], p[3], p[0], p[1], p[2], p[3], p[0], p[1], p[2], p[3], p[0], p[1], p[2], p[3]};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Bytes32 dv;
+        std::memcpy(&dv, d + i, 32);
+        Words16 lo = LM_LOW(dv) * ia, hi = LM_HIGH(dv) * ia;
+        lo = ((lo + 1 + (lo >> 8)) >> 8) + k;
+        hi = ((hi + 1 + (hi >> 8)) >> 8) + k;
+        const Bytes32 out = LM_NARROW(lo, hi);
+        std::memcpy(d + i, &out, 32);
+    }
+    for (; i < n; ++i) d[i] = fillPixel(d[i], p, ia);
+}
 #undef LM_LOW
 #undef LM_HIGH
 #undef LM_NARROW
@@ -356,7 +400,18 @@ void imageSpan(uint32_t* d, const uint32_t* s, int n) {
 void imageSpanModulated(uint32_t* d, const uint32_t* s, int n, const uint16_t* m) {
     for (int i = 0; i < n; ++i) d[i] = imagePixelModulated(s[i], d[i], m);
 }
+void fillSpan(uint32_t* d, int n, const uint16_t* p, uint16_t ia) {
+    for (int i = 0; i < n; ++i) d[i] = fillPixel(d[i], p, ia);
+}
 #endif
+
+// Where a pixel lies around a centre, as a value that grows with the angle clockwise from
+// straight up (y up) as the angle does: 0 up, 1 right, 2 down, 3 left, towards 4 (up again). A
+// pie's pixels are told from the rest by it without an arctangent each.
+float turnOf(float dx, float dy) {
+    const float p = dx / (std::fabs(dx) + std::fabs(dy));
+    return dy >= 0 ? (dx >= 0 ? p : 4 + p) : 2 - p;
+}
 
 // Mixes two premultiplied pixels, f of 256 parts of b: two channels at a time in 16-bit slots.
 uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
@@ -715,6 +770,7 @@ Renderer::~Renderer() {
     bands_.reset();
     preparer_.reset();
     dropTextures();
+    SDL_FreeSurface(scratch_);
 }
 
 void Renderer::setTarget(SDL_Renderer* target) {
@@ -1120,12 +1176,98 @@ bool Renderer::drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Colo
         Entry* v = variant(id, w, h);
         if (fits(v)) e = v;
     }
-    // Drawn stretched (no copy at that size yet): through SDL, which resamples it.
-    if (!fits(e)) return false;
-    // Placed as a plain copy of its texture would be: at whole pixels, the part's columns.
-    const int cols = int(std::round(float(e->width) * part));
-    if (cols < 1 || cols != std::max(1, int(std::lround(float(e->width) * part)))) return false;
-    blendImage(e->image, e->imageSpans.data(), cols, int(std::round(box.x)), int(std::round(box.y)), colour);
+    if (!e || !e->image) return false;
+    if (fits(e)) {
+        // Placed as a plain copy of its texture would be: at whole pixels, the part's columns.
+        const int cols = int(std::round(float(e->width) * part));
+        if (cols < 1 || cols != std::max(1, int(std::lround(float(e->width) * part)))) return false;
+        blendImage(e->image, e->imageSpans.data(), cols, int(std::round(box.x)), int(std::round(box.y)), colour);
+        return true;
+    }
+    // Drawn stretched (no copy at that size yet, or an animated size): placed as SDL places a
+    // copy in a box of fractions, each of x, y, width and height cut to a whole pixel.
+    const int cols = std::max(1, int(std::lround(float(e->width) * part)));
+    const SDL_Rect to{int(box.x), int(box.y), int(box.w * part), int(box.h)};
+    if (to.w <= 0 || to.h <= 0) return true;  // nothing to draw
+    if (to.w == cols && to.h == e->height) {
+        blendImage(e->image, e->imageSpans.data(), cols, to.x, to.y, colour);
+        return true;
+    }
+    SDL_Rect clip{};
+    if (!overlayClip(clip)) return true;
+    // Within the window SDL stretches onto the clip rectangle itself, and a clip rectangle across
+    // the box changes which source pixels it samples: such a draw is left to SDL.
+    const bool inside = to.x >= 0 && to.y >= 0 && to.x + to.w <= overlayPixels_.w && to.y + to.h <= overlayPixels_.h;
+    const bool cut = to.x < clip.x || to.y < clip.y || to.x + to.w > clip.x + clip.w || to.y + to.h > clip.y + clip.h;
+    if (!SDL_HasIntersection(&to, &clip)) return true;  // nothing of it shows
+    if (inside && cut) return false;
+    const SDL_Surface* stretchedPixels = stretchedImage(*e, cols, to.w, to.h);
+    if (!stretchedPixels) return false;
+    blendImage(stretchedPixels, nullptr, to.w, to.x, to.y, colour, to.h);
+    return true;
+}
+
+SDL_Surface* Renderer::stretchedImage(Entry& e, int cols, int w, int h) {
+    if (!scratch_ || scratch_->w < w || scratch_->h < h) {
+        const int sw = std::max(w, scratch_ ? scratch_->w : 0), sh = std::max(h, scratch_ ? scratch_->h : 0);
+        SDL_FreeSurface(scratch_);
+        scratch_ = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!scratch_) return nullptr;
+    }
+    SDL_Rect from{0, 0, std::min(cols, e.width), e.height}, to{0, 0, w, h};
+    if (SDL_SoftStretchLinear(e.image, &from, scratch_, &to) != 0) return nullptr;
+    return scratch_;
+}
+
+// The pixels of an image whose centres lie within a pie around (cx, cy) (image pixels, y down)
+// from straight up clockwise to `end` (as turnOf measures it).
+struct Renderer::Sector {
+    float cx = 0, cy = 0, end = 0;
+    bool within(float x, float y) const {
+        const float dx = x + 0.5f - cx, dy = cy - (y + 0.5f);
+        return (dx == 0 && dy == 0) || turnOf(dx, dy) < end;
+    }
+};
+
+bool Renderer::drawRadial(SpriteId id, const SDL_FRect& box, float amount, SDL_Color colour) {
+    if (!overlayPixels_.pixels || !(amount > 0)) return false;
+    if (amount >= 1) return drawImage(id, box, 1, colour);
+    // Placed as SDL places the pie's corners: each cut to a whole pixel.
+    const int x0 = int(box.x), y0 = int(box.y), w = int(box.x + box.w) - x0, h = int(box.y + box.h) - y0;
+    if (w <= 0 || h <= 0) return true;
+    Entry* e = imageFor(id, w, h);
+    if (!e || !e->image) return false;
+    // The image at the box's size: its own pixels or its copy where they are that size, else
+    // stretched as a stretched copy is.
+    const SDL_Surface* pixels = e->image;
+    const Span* spans = e->imageSpans.data();
+    if (e->width != w || e->height != h) {
+        pixels = stretchedImage(*e, e->width, w, h);
+        if (!pixels) return false;
+        spans = nullptr;
+    }
+    const float turn = amount * 6.28318530718f;
+    const Sector sector{0.5f * float(w), 0.5f * float(h), turnOf(std::sin(turn), std::cos(turn))};
+    blendImage(pixels, spans, w, x0, y0, colour, h, &sector);
+    return true;
+}
+
+bool Renderer::fillBox(const SDL_FRect& box, SDL_Color colour) {
+    if (!overlayPixels_.pixels) return false;
+    // Placed as SDL places a filled rectangle: cut to whole pixels, at least one pixel.
+    SDL_Rect r{int(box.x), int(box.y), std::max(int(box.w), 1), std::max(int(box.h), 1)}, clip{};
+    if (!overlayClip(clip) || !SDL_IntersectRect(&r, &clip, &r)) return true;
+    SDL_RenderFlush(target_);  // what SDL still holds lands first
+    ++stats_.boxes;
+    const uint16_t a = colour.a, ia = uint16_t(255 - a);
+    const uint16_t p[4] = {uint16_t(colour.b * a / 255), uint16_t(colour.g * a / 255), uint16_t(colour.r * a / 255), 0};
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t* d = overlayPixels_.row(y) + r.x;
+        if (a == 255)
+            std::fill_n(d, r.w, uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+        else
+            fillSpan(d, r.w, p, ia);
+    }
     return true;
 }
 
@@ -1137,32 +1279,51 @@ bool Renderer::drawPixels(const SDL_Surface* pixels, int x, int y, SDL_Color col
     return true;
 }
 
-void Renderer::blendImage(const SDL_Surface* image, const Span* spans, int cols, int x0, int y0, SDL_Color colour) {
+bool Renderer::overlayClip(SDL_Rect& clip) const {
+    clip = {0, 0, overlayPixels_.w, overlayPixels_.h};
+    if (!SDL_RenderIsClipEnabled(target_)) return true;
+    SDL_Rect set{};
+    SDL_RenderGetClipRect(target_, &set);
+    return SDL_IntersectRect(&set, &clip, &clip);
+}
+
+void Renderer::blendImage(const SDL_Surface* image, const Span* spans, int cols, int x0, int y0, SDL_Color colour, int rows,
+                          const Sector* sector) {
     ++stats_.images;
-    SDL_Rect clip{0, 0, overlayPixels_.w, overlayPixels_.h};
-    if (SDL_RenderIsClipEnabled(target_)) {
-        SDL_Rect set{};
-        SDL_RenderGetClipRect(target_, &set);
-        if (!SDL_IntersectRect(&set, &clip, &clip)) return;
-    }
-    const int yBegin = std::max(0, clip.y - y0), yEnd = std::min(image->h, clip.y + clip.h - y0);
+    SDL_Rect clip{};
+    if (!overlayClip(clip)) return;
+    if (rows < 0) rows = image->h;
+    const int yBegin = std::max(0, clip.y - y0), yEnd = std::min(rows, clip.y + clip.h - y0);
     const int xFrom = std::max(0, clip.x - x0), xTo = std::min(cols, clip.x + clip.w - x0);
     if (yBegin >= yEnd || xFrom >= xTo) return;
     SDL_RenderFlush(target_);  // what SDL still holds lands first
     const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
     const uint16_t mod[4] = {colour.b, colour.g, colour.r, colour.a};
+    auto blend = [&](uint32_t* d, const uint32_t* s, int n, bool opaque) {
+        if (!plain)
+            imageSpanModulated(d, s, n, mod);
+        else if (opaque)
+            std::memcpy(d, s, sizeof(uint32_t) * size_t(n));
+        else
+            imageSpan(d, s, n);
+    };
     for (int y = yBegin; y < yEnd; ++y) {
-        const Span span = spans ? spans[y] : Span{0, image->w, false};
+        const Span span = spans ? spans[y] : Span{0, cols, false};
         const int xBegin = std::max(span.first, xFrom), xEnd = std::min(span.end, xTo);
         if (xBegin >= xEnd) continue;
-        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(image->pixels) + ptrdiff_t(y) * image->pitch) + xBegin;
-        uint32_t* d = overlayPixels_.row(y0 + y) + (x0 + xBegin);
-        if (!plain)
-            imageSpanModulated(d, s, xEnd - xBegin, mod);
-        else if (span.opaque)
-            std::memcpy(d, s, sizeof(uint32_t) * size_t(xEnd - xBegin));
-        else
-            imageSpan(d, s, xEnd - xBegin);
+        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(image->pixels) + ptrdiff_t(y) * image->pitch);
+        uint32_t* d = overlayPixels_.row(y0 + y) + x0;
+        if (!sector) {
+            blend(d + xBegin, s + xBegin, xEnd - xBegin, span.opaque);
+            continue;
+        }
+        // Within the pie: its runs of the row.
+        for (int x = xBegin; x < xEnd;) {
+            while (x < xEnd && !sector->within(float(x), float(y))) ++x;
+            const int from = x;
+            while (x < xEnd && sector->within(float(x), float(y))) ++x;
+            if (x > from) blend(d + from, s + from, x - from, span.opaque);
+        }
     }
 }
 

@@ -105,6 +105,13 @@ public:
     // something draws it through SDL.
     bool drawImage(SpriteId id, const SDL_FRect& box, float part, SDL_Color colour) override;
     bool drawPixels(const SDL_Surface* pixels, int x, int y, SDL_Color colour) override;
+    // An image drawn at another size than its pixels' (an animated size) is resampled bilinearly
+    // into a scratch surface kept for it, as SDL's software renderer stretches a texture before
+    // blending it, and blended from there: the same pixels, with no scratch surface made per draw.
+    // A radial fill is blended from the image at the box's size, pixel by pixel within the pie
+    // (a pixel whose centre lies within the angle), and a colour box as SDL blends one.
+    bool drawRadial(SpriteId id, const SDL_FRect& box, float amount, SDL_Color colour) override;
+    bool fillBox(const SDL_FRect& box, SDL_Color colour) override;
     // Rasterises count sprites from first on, now, in the form the target draws them with (on a
     // software target the compositor's pixels, else textures); returns how many could not be drawn.
     size_t prepareTextures(SpriteId first, size_t count);
@@ -149,6 +156,7 @@ public:
         size_t standIns = 0;    // items drawn with the previous world's art (see applyWorld)
         size_t stretched = 0;   // items copied from a stretched copy (see stretchedCopy)
         size_t images = 0;      // interface images the renderer blended itself (see drawImage)
+        size_t boxes = 0;       // colour boxes the renderer blended itself (see fillBox)
         size_t hidden = 0;      // pixels of the world left out under opaque ones drawn later
         size_t bands = 0;       // bands of rows the world was drawn in
         size_t bandThreads = 0; // threads that could draw them, this one included
@@ -200,7 +208,15 @@ private:
     // Blends the first `cols` columns of an image (straight alpha 0xAARRGGBB; `spans`: its rows'
     // spans, or nullptr) with its top left at (x0, y0) into the overlays' pixels, within the
     // target's clip rectangle, as SDL's software renderer copies its texture.
-    void blendImage(const SDL_Surface* image, const Span* spans, int cols, int x0, int y0, SDL_Color colour);
+    // `rows`: how many of its rows (-1: all). `sector`: only the pixels within it.
+    struct Sector;
+    void blendImage(const SDL_Surface* image, const Span* spans, int cols, int x0, int y0, SDL_Color colour, int rows = -1,
+                    const Sector* sector = nullptr);
+    // The target's clip rectangle within the overlays' pixels; false when nothing is left.
+    bool overlayClip(SDL_Rect& clip) const;
+    // The entry's image (its first `cols` columns) stretched bilinearly to w x h into the scratch
+    // surface, as SDL's software renderer stretches a texture; nullptr if it cannot be.
+    SDL_Surface* stretchedImage(Entry& e, int cols, int w, int h);
     // The entry's texture, made from its image if it has none yet.
     SDL_Texture* textureOf(Entry& e);
     // The entry whose image the interface draws at about w x h: the sprite's own, or a copy made
@@ -376,6 +392,7 @@ private:
     uint64_t frame_ = 0;  // frames rendered
     uint64_t madeVariantIn_ = 0;  // the rendered frame that last made a copy (variant, stretched, tinted)
     SDL_Texture* picture_ = nullptr;  // the software compositor's picture
+    SDL_Surface* scratch_ = nullptr;  // interface images stretched for drawing (see drawImage); grows
     int pictureW_ = 0, pictureH_ = 0;
     std::vector<Overlay*> overlays_;
     std::vector<Overlay*> overlayOrder_;  // scratch, sorted each frame

@@ -48,14 +48,13 @@ void destroyAll(FontCache::Textures& set) {
         if (t) SDL_DestroyTexture(t);
 }
 
-// A texture of the surface, which is freed.
-SDL_Texture* textureFrom(SDL_Renderer* r, SDL_Surface* s, int& w, int& h) {
-    if (!s) return nullptr;
-    SDL_Texture* t = blendedTexture(r, s);
-    w = s->w;
-    h = s->h;
+// The surface in 32-bit pixels with the alpha in the top byte (as a texture made of it holds
+// them), which the renderer can blend itself; takes the surface and returns its replacement.
+SDL_Surface* inBlendedFormat(SDL_Surface* s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
-    return t;
+    return converted;
 }
 
 // Offsets, as parts of the outline width, at which a text is stamped in the outline colour.
@@ -361,10 +360,18 @@ int UiText::fittedSize(UiDrawContext& ctx, int pixelSize, int widthPixels, float
     return fitSize_;
 }
 
+UiText::~UiText() {
+    SDL_FreeSurface(shape_);
+    SDL_FreeSurface(outlineShape_);
+}
+
 void UiText::dropTexture(bool destroy) {
     if (texture_ && destroy) SDL_DestroyTexture(texture_);
     if (outlineTexture_ && destroy) SDL_DestroyTexture(outlineTexture_);
     texture_ = outlineTexture_ = nullptr;
+    SDL_FreeSurface(shape_);
+    SDL_FreeSurface(outlineShape_);
+    shape_ = outlineShape_ = nullptr;
     outlinePad_ = 0;
     madeFor_ = nullptr;
     texW_ = texH_ = 0;
@@ -396,13 +403,11 @@ void UiText::rebuild(UiDrawContext& ctx, int pixelSize, int wrapPixels, float ou
     if (!f) return;
     static constexpr int kWrapAlign[] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER, TTF_WRAPPED_ALIGN_RIGHT};
     TTF_SetFontWrappedAlign(f, kWrapAlign[madeAlign_]);
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), {255, 255, 255, 255}, uint32_t(wrapPixels));
-    if (s && outlinePixels > 0) {
-        int w = 0, h = 0;
-        outlineTexture_ = textureFrom(ctx.renderer, outlineOf(s, outlinePixels, outlinePad_), w, h);
-    }
-    texture_ = textureFrom(ctx.renderer, s, texW_, texH_);
-    if (!texture_) texW_ = texH_ = 0;
+    shape_ = inBlendedFormat(TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), {255, 255, 255, 255}, uint32_t(wrapPixels)));
+    if (!shape_) return;
+    if (outlinePixels > 0) outlineShape_ = outlineOf(shape_, outlinePixels, outlinePad_);
+    texW_ = shape_->w;
+    texH_ = shape_->h;
 }
 
 void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
@@ -414,7 +419,7 @@ void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     if (dirty_ || px != madeSize_ || wrapPx != madeWrap_ || ctx.renderer != madeFor_ || int(align) % 3 != madeAlign_ ||
         outlinePx != madeOutline_ || cachedGlyphs != madeGlyphs_)
         rebuild(ctx, px, wrapPx, outlinePx);
-    if (!texture_ && !fromGlyphs_) return;
+    if (!shape_ && !fromGlyphs_) return;
     const Color c = multiply(color, tint);
     if (c.a <= 0) return;
 
@@ -428,15 +433,19 @@ void UiText::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
                 multiply(outlineColor, Color{1, 1, 1, c.a}));
         return;
     }
-    if (outlineTexture_) {
-        setMod(outlineTexture_, multiply(outlineColor, Color{1, 1, 1, c.a}));
-        const float pad = float(outlinePad_);
-        SDL_FRect dst{x - pad, y - pad, float(texW_) + 2 * pad, float(texH_) + 2 * pad};
-        SDL_RenderCopyF(ctx.renderer, outlineTexture_, nullptr, &dst);
-    }
-    setMod(texture_, c);
-    SDL_FRect dst{x, y, float(texW_), float(texH_)};
-    SDL_RenderCopyF(ctx.renderer, texture_, nullptr, &dst);
+    // Each as its texture would be copied: at whole pixels, at its own size.
+    auto put = [&](const SDL_Surface* shape, SDL_Texture*& texture, float left, float top, Color colour) {
+        if (!shape) return;
+        if (ctx.art && ctx.art->drawPixels(shape, int(left), int(top), bytesOf(colour))) return;
+        if (!texture) texture = blendedTexture(ctx.renderer, const_cast<SDL_Surface*>(shape));
+        if (!texture) return;
+        setMod(texture, colour);
+        const SDL_FRect dst{left, top, float(shape->w), float(shape->h)};
+        SDL_RenderCopyF(ctx.renderer, texture, nullptr, &dst);
+    };
+    const float pad = float(outlinePad_);
+    put(outlineShape_, outlineTexture_, x - pad, y - pad, multiply(outlineColor, Color{1, 1, 1, c.a}));
+    put(shape_, texture_, x, y, c);
 }
 
 // ---------------------------------------------------------------- UiFpsLabel

@@ -102,6 +102,9 @@ enum class UiAlign : uint8_t { TopLeft, Top, TopRight, Left, Center, Right, Bott
 class UiText : public UiGraphic {
 public:
     UiText() { raycastTarget = false; }
+    ~UiText() override;
+    UiText(const UiText&) = delete;
+    UiText& operator=(const UiText&) = delete;
 
     float fontSize = 36;  // reference pixels
     Color color;
@@ -148,9 +151,14 @@ private:
 
     std::string text_;
     bool dirty_ = true;
+    // A text not drawn from glyphs (several lines): its pixels, white with the shape in the alpha,
+    // which the art's owner blends into the picture itself where it can; the texture is made from
+    // them only when the text is drawn through SDL.
+    SDL_Surface* shape_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    // The outline as one texture: the text's shape stamped around its ring of offsets, white, to
-    // be drawn in the outline colour outlinePad_ pixels up and left of the text.
+    // The outline likewise: the text's shape stamped around its ring of offsets, white, to be
+    // drawn in the outline colour outlinePad_ pixels up and left of the text.
+    SDL_Surface* outlineShape_ = nullptr;
     SDL_Texture* outlineTexture_ = nullptr;
     int outlinePad_ = 0;
     SDL_Renderer* madeFor_ = nullptr;

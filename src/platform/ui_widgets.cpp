@@ -108,9 +108,14 @@ void UiImage::drawUi(UiDrawContext& ctx, const UiBox& box, Color tint) {
     const SDL_Color vc{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
     // A rectangle (the whole image, or its left part for a horizontal fill) is a plain copy,
     // which every renderer does far faster than the same shape as triangles; the art's owner may
-    // put it into the picture itself.
+    // put it into the picture itself, and a pie or a plain colour box as well.
     const float part = std::min(1.0f, shape[1].x);
-    if (sprite >= 0 && fillMethod != UiFillMethod::Radial && ctx.art && ctx.art->drawImage(sprite, dst, part, vc)) return;
+    if (ctx.art) {
+        if (sprite >= 0 && fillMethod != UiFillMethod::Radial && ctx.art->drawImage(sprite, dst, part, vc)) return;
+        if (sprite >= 0 && fillMethod == UiFillMethod::Radial && ctx.art->drawRadial(sprite, dst, fillAmount_, vc)) return;
+        if (sprite < 0 && fillMethod != UiFillMethod::Radial && ctx.art->fillBox({dst.x, dst.y, dst.w * part, dst.h}, vc))
+            return;
+    }
 
     SDL_Texture* texture = nullptr;
     if (sprite >= 0) {

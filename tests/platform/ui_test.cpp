@@ -1279,6 +1279,48 @@ TEST_F(UiTest, RendererDrawsTheCanvasOverTheWorld) {
     renderer.setTarget(nullptr);
 }
 
+// The canvas drawn by a renderer on SDL's software renderer into a surface (1280x720), with the
+// art of a test's folder: draw(true) has the renderer blend what it can into the surface's
+// pixels itself, draw(false) leaves all of it to SDL; each returns the picture's bytes.
+class SoftwareUi {
+public:
+    SoftwareUi(Scene& scene, UiCanvas& canvas, const std::filesystem::path& art, int w = 1280, int h = 720)
+        : scene_(scene), canvas_(canvas) {
+        library.load(art);
+        scene_.provide<ArtLibrary>(&library);
+        scene_.provide<Renderer>(&renderer);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        target_ = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        renderer.setTarget(target_);
+    }
+    ~SoftwareUi() {
+        scene_.provide<Renderer>(nullptr);
+        scene_.provide<ArtLibrary>(nullptr);
+        canvas_.dropTextures();
+        renderer.setTarget(nullptr);
+        if (target_) SDL_DestroyRenderer(target_);
+        SDL_FreeSurface(surface);
+    }
+    SoftwareUi(const SoftwareUi&) = delete;
+    SoftwareUi& operator=(const SoftwareUi&) = delete;
+    bool ready() const { return target_ != nullptr; }
+    std::vector<uint8_t> draw(bool own) {
+        renderer.setSurface(own ? surface : nullptr);
+        renderer.renderFrame(scene_);
+        const auto* bytes = static_cast<const uint8_t*>(surface->pixels);
+        return std::vector<uint8_t>(bytes, bytes + size_t(surface->pitch) * size_t(surface->h));
+    }
+
+    ArtLibrary library;
+    Renderer renderer{library};
+    SDL_Surface* surface = nullptr;
+
+private:
+    Scene& scene_;
+    UiCanvas& canvas_;
+    SDL_Renderer* target_ = nullptr;
+};
+
 // On a software target drawing into its own surface the renderer blends interface images into it
 // itself, and the picture is the one SDL's own copies make, bit for bit: images at their own size,
 // in colours and translucent, filled in part, clipped by a scroll view, partly off the window, and
@@ -1299,16 +1341,10 @@ TEST_F(UiTest, TheRendererBlendsInterfaceImagesItselfBitForBitAsSdlWould) {
               "<linearGradient id=\"b\" x2=\"100%\" y2=\"100%\"><stop offset=\"0\" stop-color=\"#102030\"/>"
               "<stop offset=\"0.5\" stop-color=\"#F0A0C0\"/><stop offset=\"1\" stop-color=\"#40FF80\"/>"
               "</linearGradient></defs><rect width=\"1000\" height=\"1000\" fill=\"url(#b)\"/></svg>");
-    ArtLibrary library;
-    library.load(dir.path());
-    Renderer renderer(library);
-    scene.provide<ArtLibrary>(&library);
-    scene.provide<Renderer>(&renderer);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(target, nullptr) << SDL_GetError();
-    renderer.setTarget(target);
+    SoftwareUi ui(scene, canvas, dir.path());
+    ASSERT_TRUE(ui.ready()) << SDL_GetError();
+    ArtLibrary& library = ui.library;
+    Renderer& renderer = ui.renderer;
 
     // The badge is rasterised at 200 x 100 times the output height over 1000: 144 x 72 px, which is
     // 216 x 108 canvas units at this window's scale.
@@ -1344,32 +1380,247 @@ TEST_F(UiTest, TheRendererBlendsInterfaceImagesItselfBitForBitAsSdlWould) {
     auto* list = widget("list", nullptr, UiAnchor::Center, {200, 0}, {300, 150}).add<UiScrollView>();
     widget("content", &list->object(), UiAnchor::Left, {0, 0}, {900, 150});
     image("clipped", list->object().child(0), UiAnchor::Left, {-60, 10}, own, {0.5f, 1, 0.8f, 1});
+    // Stretched (an animated size): at fractions of a pixel, coloured, a partial fill, over the
+    // top edge; cut by the scroll view's clip rectangle it is left to SDL.
     image("stretched", nullptr, UiAnchor::BottomLeft, {300, 200}, {300, 200}, Color::white());
+    image("stretchedColoured", nullptr, UiAnchor::BottomLeft, {700.4f, 150.7f}, {251.3f, 96.9f}, {0.4f, 0.9f, 1, 0.6f});
+    auto* stretchedBar = image("stretchedBar", nullptr, UiAnchor::BottomLeft, {1000.8f, 100.2f}, {330, 150}, Color::white());
+    stretchedBar->fillMethod = UiFillMethod::Horizontal;
+    stretchedBar->setFillAmount(0.61f);
+    image("stretchedOverTheTop", nullptr, UiAnchor::TopLeft, {1400.5f, 40.3f}, {250, 120}, {1, 1, 1, 0.8f});
+    image("stretchedClipped", list->object().child(0), UiAnchor::Left, {260, -10}, {170, 80}, Color::white());
+    // Colour boxes: translucent at fractions of a pixel, opaque, a partial fill, thinner than a
+    // pixel, clipped by the scroll view.
+    auto box = [&](const char* name, SceneObject* parent, Vec2 at, Vec2 size, Color colour) {
+        auto* i = widget(name, parent, UiAnchor::TopLeft, at, size).add<UiImage>();
+        i->color = colour;
+        return i;
+    };
+    box("dim", nullptr, {90.3f, -520.6f}, {600.4f, 200.9f}, {0.1f, 0.05f, 0.2f, 0.45f});
+    box("opaqueBox", nullptr, {760, -560}, {100, 60}, {1, 0.5f, 0.25f, 1});
+    box("boxBar", nullptr, {900, -560}, {300, 60}, {0.2f, 1, 0.6f, 0.7f})->fillMethod = UiFillMethod::Horizontal;
+    box("hairline", nullptr, {1250.2f, -500}, {0.6f, 150}, {1, 1, 1, 0.9f});
+    box("boxClipped", list->object().child(0), {-40, -20}, {120, 60}, {1, 0.9f, 0.1f, 0.5f});
+    // Several lines (not drawn from glyphs), with an outline, translucent.
+    auto* notes = widget("notes", nullptr, UiAnchor::BottomRight, {-120, 380}, {420, 260}).add<UiText>();
+    notes->setText("Candy clouds drift over the lemon hills\nand the sweep comes after.");
+    notes->fontSize = 40;
+    notes->outline = true;
+    notes->color = {1, 0.95f, 0.85f, 0.85f};
 
     frame();
-    auto draw = [&](SDL_Surface* into) {
-        renderer.setSurface(into);
-        renderer.renderFrame(scene);
-        return std::vector<uint8_t>(static_cast<uint8_t*>(surface->pixels),
-                                    static_cast<uint8_t*>(surface->pixels) + size_t(surface->pitch) * size_t(surface->h));
-    };
-    const std::vector<uint8_t> bySdl = draw(nullptr);
+    const std::vector<uint8_t> bySdl = ui.draw(false);
     EXPECT_EQ(renderer.lastFrame().images, 0u);
-    const std::vector<uint8_t> byRenderer = draw(surface);
-    // All the images but the stretched one (and the backdrop, which is not drawn at its own size
-    // either), and the texts' glyphs: two, and six with their outlines.
-    EXPECT_EQ(renderer.lastFrame().images, 9u + 2u + 12u);
+    EXPECT_EQ(renderer.lastFrame().boxes, 0u);
+    const std::vector<uint8_t> byRenderer = ui.draw(true);
+    // The nine images at their own size, five stretched ones (the backdrop among them; not the
+    // one cut by the clip rectangle), the glyphs of the one-line texts (two, and six with their
+    // outlines), and the text of several lines with its outline.
+    EXPECT_EQ(renderer.lastFrame().images, 9u + 5u + 2u + 12u + 2u);
+    EXPECT_EQ(renderer.lastFrame().boxes, 5u);
     size_t differing = 0;
     for (size_t i = 0; i < bySdl.size(); ++i) differing += (i % 4 != 3 && bySdl[i] != byRenderer[i]) ? 1 : 0;
     EXPECT_EQ(differing, 0u) << "channels differing from SDL's own copies";
-    IMG_SavePNG(surface, (std::filesystem::temp_directory_path() / "lollimere-ui-images.png").string().c_str());
+    IMG_SavePNG(ui.surface, (std::filesystem::temp_directory_path() / "lollimere-ui-images.png").string().c_str());
 
-    scene.provide<Renderer>(nullptr);
-    scene.provide<ArtLibrary>(nullptr);
-    canvas.dropTextures();
-    renderer.setTarget(nullptr);
-    SDL_DestroyRenderer(target);
-    SDL_FreeSurface(surface);
+}
+
+// A colour box is blended as SDL fills a rectangle with blending, for every colour value, alpha
+// and value beneath: a backdrop of every value across (opaque columns), then a row of every alpha
+// down, in each of the 256 colour values.
+TEST_F(UiTest, ColourBoxesBlendAsSdlFillsRectanglesForEveryColourAlphaAndBackdrop) {
+    test::TempArtDir dir;
+    SoftwareUi ui(scene, canvas, dir.path(), 256, 256);
+    ASSERT_TRUE(ui.ready()) << SDL_GetError();
+    struct Boxes final : Overlay {
+        int value = 0;
+        void drawOverlay(SDL_Renderer* r, SpriteTextures& art, int, int) override {
+            auto fill = [&](SDL_FRect box, SDL_Color c) {
+                if (art.fillBox(box, c)) return;
+                SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectF(r, &box);
+            };
+            for (int x = 0; x < 256; ++x) fill({float(x), 0, 1, 256}, {uint8_t(x), uint8_t(255 - x), uint8_t(x ^ 0x5A), 255});
+            const auto v = uint8_t(value);
+            for (int a = 0; a < 256; ++a) fill({0, float(a), 256, 1}, {v, uint8_t(255 - v), uint8_t(v ^ 0xA5), uint8_t(a)});
+        }
+    } boxes;
+    ui.renderer.addOverlay(&boxes);
+    size_t differing = 0;
+    for (boxes.value = 0; boxes.value < 256; ++boxes.value) {
+        const std::vector<uint8_t> bySdl = ui.draw(false), byRenderer = ui.draw(true);
+        EXPECT_EQ(ui.renderer.lastFrame().boxes, 512u);
+        for (size_t i = 0; i < bySdl.size(); ++i) differing += i % 4 != 3 && bySdl[i] != byRenderer[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "channels differing from SDL's blended fills";
+    ui.renderer.removeOverlay(&boxes);
+}
+
+// A radial fill (the powerup rings' countdown, the dash button's cooldown face) is blended by the
+// renderer from the image at the box's size, every pixel whose centre lies within the pie. SDL
+// draws the pie as textured triangles, sampling its texture at the nearest texel and deciding
+// the pixels along the pie's straight edges by its own rules, so the two are not the same to the
+// bit: away from the edges they differ by the sampling (a stretched image blended either way), on
+// them by a pixel either side. Outside the rings nothing is touched either way.
+TEST_F(UiTest, TheRendererDrawsRadialFillsAsSdlsTexturedTrianglesDo) {
+    test::TempArtDir dir;
+    dir.write("ui/ring.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"130\" height=\"130\"><defs>"
+              "<linearGradient id=\"r\" gradientUnits=\"userSpaceOnUse\" x1=\"20\" y1=\"10\" x2=\"110\" y2=\"120\">"
+              "<stop offset=\"0\" stop-color=\"#FFFFFF\"/><stop offset=\"1\" stop-color=\"#9E9EBE\"/></linearGradient></defs>"
+              "<circle cx=\"65\" cy=\"65\" r=\"50\" fill=\"none\" stroke=\"url(#r)\" stroke-width=\"13\"/>"
+              "<circle cx=\"65\" cy=\"65\" r=\"20\" fill=\"#FF8040\" fill-opacity=\"0.7\"/></svg>");
+    dir.write("ui/backdrop.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\"><defs>"
+              "<linearGradient id=\"b\" x2=\"100%\" y2=\"100%\"><stop offset=\"0\" stop-color=\"#102030\"/>"
+              "<stop offset=\"1\" stop-color=\"#40FF80\"/></linearGradient></defs>"
+              "<rect width=\"1000\" height=\"1000\" fill=\"url(#b)\"/></svg>");
+    SoftwareUi ui(scene, canvas, dir.path());
+    ASSERT_TRUE(ui.ready()) << SDL_GetError();
+    ArtLibrary& library = ui.library;
+    Renderer& renderer = ui.renderer;
+
+    widget("backdrop", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0}).add<UiImage>()->sprite = library.require("ui/backdrop");
+    // The ring is rasterised at 94 px; in a box of 130 canvas units (87 px) it is stretched, in
+    // one of 141 units (94 px) drawn at its own size.
+    struct Ring {
+        float amount;
+        Vec2 at, size;
+        Color colour;
+        SDL_Rect box{};
+    };
+    std::vector<Ring> rings = {
+        {0.08f, {120, -150}, {130, 130}, Color::white()},       {0.25f, {320, -150}, {130, 130}, {1, 0.5f, 0.8f, 1}},
+        {0.5f, {520, -150}, {130, 130}, {0.6f, 1, 0.7f, 0.8f}}, {0.62f, {720, -150}, {141, 141}, Color::white()},
+        {0.875f, {920, -150}, {141, 141}, {1, 0.9f, 0.4f, 1}},  {0.99f, {1120, -150}, {130.5f, 130.5f}, Color::white()},
+        {0.375f, {1320.3f, -150.6f}, {130, 130}, Color::white()},
+    };
+    for (size_t i = 0; i < rings.size(); ++i) {
+        auto* img = widget("ring" + std::to_string(i), nullptr, UiAnchor::TopLeft, rings[i].at, rings[i].size).add<UiImage>();
+        img->sprite = library.require("ui/ring");
+        img->color = rings[i].colour;
+        img->fillMethod = UiFillMethod::Radial;
+        img->setFillAmount(rings[i].amount);
+    }
+    frame();
+    const std::vector<uint8_t> bySdl = ui.draw(false);
+    const std::vector<uint8_t> byRenderer = ui.draw(true);
+    EXPECT_EQ(renderer.lastFrame().images, 1u + rings.size()) << "the backdrop and every ring blended by the renderer";
+    IMG_SavePNG(ui.surface, (std::filesystem::temp_directory_path() / "lollimere-ui-radial.png").string().c_str());
+    for (size_t i = 0; i < rings.size(); ++i) scene.find("ring" + std::to_string(i))->hide();
+    frame();
+    const std::vector<uint8_t> backdrop = ui.draw(true);
+
+    for (Ring& r : rings) {
+        const SDL_FRect f = UiDrawContext{nullptr, nullptr, nullptr, nullptr, 2.0f / 3, 720}.toPixels(
+            {r.at.x - 0.5f * r.size.x, 1080 + r.at.y - 0.5f * r.size.y, r.size.x, r.size.y});
+        r.box = {int(std::floor(f.x)) - 1, int(std::floor(f.y)) - 1, int(std::ceil(f.w)) + 3, int(std::ceil(f.h)) + 3};
+    }
+    const size_t pitch = size_t(ui.surface->pitch);
+    size_t outside = 0, outOfPie = 0, inPie = 0, closeToSdl = 0, edgesDiffering = 0, sum = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const size_t at = size_t(y) * pitch + size_t(x) * 4;
+            auto worstOf = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+                int worst = 0;
+                for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[at + c]) - int(b[at + c])));
+                return worst;
+            };
+            const int worst = worstOf(bySdl, byRenderer);
+            const Ring* in = nullptr;
+            for (const Ring& r : rings)
+                if (x >= r.box.x && x < r.box.x + r.box.w && y >= r.box.y && y < r.box.y + r.box.h) in = &r;
+            if (!in) {
+                outside += worst > 0 ? 1 : 0;
+                continue;
+            }
+            // Where the pixel's centre lies: its angle clockwise from up, and its distance from the
+            // pie's two straight edges (rays from the centre).
+            const float cx = float(in->box.x) + 0.5f * float(in->box.w), cy = float(in->box.y) + 0.5f * float(in->box.h);
+            const float dx = float(x) + 0.5f - cx, dy = cy - (float(y) + 0.5f);
+            const float turn = in->amount * 6.28318530718f;
+            auto fromRay = [&](float ex, float ey) {
+                return dx * ex + dy * ey <= 0 ? std::hypot(dx, dy) : std::fabs(dx * ey - dy * ex);
+            };
+            if (std::min(fromRay(0, 1), fromRay(std::sin(turn), std::cos(turn))) < 2.5f) {
+                edgesDiffering += worst > 0 ? 1 : 0;
+                continue;
+            }
+            float angle = std::atan2(dx, dy);
+            if (angle < 0) angle += 6.28318530718f;
+            if (angle >= turn) {
+                outOfPie += worstOf(byRenderer, backdrop) + worstOf(bySdl, backdrop) > 0 ? 1 : 0;
+                continue;
+            }
+            ++inPie;
+            closeToSdl += worst <= 3 ? 1 : 0;
+            sum += size_t(worst);
+        }
+    EXPECT_EQ(outside, 0u) << "pixels outside the rings touched";
+    EXPECT_EQ(outOfPie, 0u) << "pixels beyond the fill's angle drawn";
+    ASSERT_GT(inPie, 20000u);
+    // Within the pie the two sample the ring differently (the nearest texel against a bilinear
+    // stretch: the ring's soft rims lie up to half a pixel apart) and round the blend apart by a
+    // level; measured: 90 % of the pixels within 3 levels, 5.4 levels on average.
+    EXPECT_GT(double(closeToSdl) / double(inPie), 0.85) << "share of the pie's pixels within 3 levels of SDL's";
+    EXPECT_LT(double(sum) / double(inPie), 8.0) << "mean difference from SDL's, in levels";
+    EXPECT_LT(double(edgesDiffering), 0.02 * double(inPie)) << "pixels differing along the pie's straight edges";
+
+}
+
+// What the interface draws frame after frame into a software target's own pixels makes no heap
+// allocation, neither the game's nor SDL's: an image at an animated size (the energy warning's
+// arrow), a ring counting down (a powerup's timer), a dimming box and a text of several lines.
+TEST_F(UiTest, AnimatedImagesRingsBoxesAndTextsDrawFrameAfterFrameWithoutAllocating) {
+    test::TempArtDir dir;
+    dir.write("ui/arrow.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+              "<path d=\"M10 30 L50 90 L90 30 Z\" fill=\"#FF3050\"/></svg>");
+    dir.write("ui/ring.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"130\" height=\"130\">"
+              "<circle cx=\"65\" cy=\"65\" r=\"50\" fill=\"none\" stroke=\"#F0F0F0\" stroke-width=\"13\"/></svg>");
+    SoftwareUi ui(scene, canvas, dir.path());
+    ASSERT_TRUE(ui.ready()) << SDL_GetError();
+    ArtLibrary& library = ui.library;
+    Renderer& renderer = ui.renderer;
+    renderer.setSurface(ui.surface);
+
+    auto* dim = widget("dim", nullptr, UiAnchor::Stretch, {0, 0}, {0, 0}).add<UiImage>();
+    dim->color = {0, 0, 0, 0.4f};
+    SceneObject& arrowObj = widget("arrow", nullptr, UiAnchor::TopLeft, {300, -300}, {100, 100});
+    arrowObj.add<UiImage>()->sprite = library.require("ui/arrow");
+    auto* ring = widget("ring", nullptr, UiAnchor::TopLeft, {600, -300}, {130, 130}).add<UiImage>();
+    ring->sprite = library.require("ui/ring");
+    ring->color = {0.4f, 1, 0.6f, 1};
+    ring->fillMethod = UiFillMethod::Radial;
+    auto* notes = widget("notes", nullptr, UiAnchor::Center, {0, -200}, {500, 300}).add<UiText>();
+    notes->setText("Three powerups\nat once");
+    notes->outline = true;
+
+    // The arrow's pulse: 1.15 times its size easing back to its own over 9 frames of every 36.
+    auto playFrame = [&](int i) {
+        const float t = float(i % 36) / 9.0f, pulse = t < 1 ? 1.15f - 0.15f * t * (2 - t) : 1;
+        arrowObj.get<UiRect>()->size = {100 * pulse, 100 * pulse};
+        ring->setFillAmount(1 - float(i % 600) / 600.0f);
+        frame();
+        renderer.renderFrame(scene);
+    };
+    for (int i = 0; i < 40; ++i) playFrame(i);  // the first sizes, glyphs and copies
+    renderer.finishPreparing();
+    const test::AllocCounter allocs;
+    const test::CAllocCounter cAllocs;
+    size_t blended = 0;
+    for (int i = 40; i < 220; ++i) {
+        playFrame(i);
+        blended += renderer.lastFrame().images;
+    }
+    EXPECT_EQ(allocs.count(), 0u) << "C++ allocations in 180 frames";
+    if (test::cAllocationsCounted()) {
+        EXPECT_EQ(cAllocs.count(), 0u) << "C allocations in 180 frames (SDL's among them)";
+    }
+    EXPECT_GE(renderer.lastFrame().boxes, 1u) << "the dim is blended by the renderer";
+    EXPECT_GT(blended, 180u * 3) << "the images and the text are blended by the renderer";
+
 }
 
 // Widgets under an opaque box over the whole canvas (the loading cover) are not seen and cost next

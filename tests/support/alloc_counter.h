@@ -12,14 +12,23 @@ namespace lm::test {
 
 // Allocations made so far by the whole program.
 size_t allocationsSoFar();
+// C heap allocations (malloc, calloc, realloc: the C libraries' own, and operator new's) made so
+// far by the calling thread; 0 where they cannot be counted (see cAllocationsCounted).
+size_t cAllocationsSoFar();
+// Whether C allocations are counted: not under the sanitizers, which bring their own allocator.
+bool cAllocationsCounted();
 
-class AllocCounter {
+// Counts from its making: count() is what `soFar` has added since.
+template <size_t (*soFar)()>
+class Counter {
 public:
-    AllocCounter() : start_(allocationsSoFar()) {}
-    size_t count() const { return allocationsSoFar() - start_; }
+    Counter() : start_(soFar()) {}
+    size_t count() const { return soFar() - start_; }
 
 private:
     size_t start_;
 };
+using AllocCounter = Counter<allocationsSoFar>;
+using CAllocCounter = Counter<cAllocationsSoFar>;
 
 }  // namespace lm::test
