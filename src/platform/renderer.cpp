@@ -1317,12 +1317,38 @@ void Renderer::blendImage(const SDL_Surface* image, const Span* spans, int cols,
             blend(d + xBegin, s + xBegin, xEnd - xBegin, span.opaque);
             continue;
         }
-        // Within the pie: its runs of the row.
-        for (int x = xBegin; x < xEnd;) {
-            while (x < xEnd && !sector->within(float(x), float(y))) ++x;
-            const int from = x;
-            while (x < xEnd && sector->within(float(x), float(y))) ++x;
-            if (x > from) blend(d + from, s + from, x - from, span.opaque);
+        // Within the pie: along a row of the upper half the angle grows over the left half and
+        // again over the right half (from straight up), along a row of the lower half it falls
+        // over the whole row. So a row has at most two runs in the pie, at known ends, and only
+        // where each stops needs finding: by halving.
+        auto in = [&](int x) { return sector->within(float(x), float(y)); };
+        auto run = [&](int from, int to) {
+            if (to > from) blend(d + from, s + from, to - from, span.opaque);
+        };
+        if (sector->cy - (float(y) + 0.5f) >= 0) {
+            auto firstOut = [&](int a, int b) {
+                while (a < b) {
+                    const int m = a + (b - a) / 2;
+                    if (in(m))
+                        a = m + 1;
+                    else
+                        b = m;
+                }
+                return a;
+            };
+            const int middle = std::clamp(int(std::ceil(sector->cx - 0.5f)), xBegin, xEnd);
+            run(xBegin, firstOut(xBegin, middle));
+            run(middle, firstOut(middle, xEnd));
+        } else {
+            int a = xBegin, b = xEnd;
+            while (a < b) {
+                const int m = a + (b - a) / 2;
+                if (in(m))
+                    b = m;
+                else
+                    a = m + 1;
+            }
+            run(a, xEnd);
         }
     }
 }
