@@ -26,6 +26,14 @@ std::atomic<uint64_t> gMalloc{0};
 std::atomic<uint64_t> gGameNew{0};
 std::atomic<uint64_t> gGameMalloc{0};
 thread_local bool tGameThread = false;
+// Only the present thread adds to this.
+std::atomic<uint64_t> gPresentMalloc{0};
+thread_local bool tPresentThread = false;
+
+enum class ThreadKind : uint8_t { Other, Game, Present };
+ThreadKind thisThreadKind() {
+    return tGameThread ? ThreadKind::Game : tPresentThread ? ThreadKind::Present : ThreadKind::Other;
+}
 
 // ---- call-stack recording (fixed storage: recording must not allocate)
 constexpr int kDepth = 14;
@@ -33,7 +41,7 @@ constexpr size_t kMaxSites = 1024;
 struct Site {
     uint64_t hash = 0;
     uint64_t count = 0;
-    bool game = false;  // made on the game's thread
+    ThreadKind thread = ThreadKind::Other;  // the thread it was made on
     int depth = 0;
     void* pcs[kDepth] = {};
 };
@@ -55,7 +63,7 @@ void recordSite() {
     const int depth = n - skip;
     uint64_t h = 1469598103934665603ull;
     for (int i = 0; i < depth; ++i) h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(frames[i]))) * 1099511628211ull;
-    if (tGameThread) h ^= 0x9e3779b97f4a7c15ull;
+    h ^= uint64_t(thisThreadKind()) * 0x9e3779b97f4a7c15ull;
     if (h == 0) h = 1;
     size_t slot = size_t(h % kMaxSites);
     for (size_t probe = 0; probe < kMaxSites; ++probe, slot = (slot + 1) % kMaxSites) {
@@ -67,7 +75,7 @@ void recordSite() {
         if (s.hash == 0) {
             s.hash = h;
             s.count = 1;
-            s.game = tGameThread;
+            s.thread = thisThreadKind();
             s.depth = depth;
             std::memcpy(s.pcs, frames, sizeof(void*) * size_t(depth));
             break;
@@ -154,6 +162,8 @@ uint64_t mallocCount() { return gMalloc.load(std::memory_order_relaxed); }
 void countThisThreadAsTheGames() { tGameThread = true; }
 uint64_t gameNewCount() { return gGameNew.load(std::memory_order_relaxed); }
 uint64_t gameMallocCount() { return gGameMalloc.load(std::memory_order_relaxed); }
+void countThisThreadAsThePresents() { tPresentThread = true; }
+uint64_t presentMallocCount() { return gPresentMalloc.load(std::memory_order_relaxed); }
 
 void enableSiteRecording() {
     // The first backtrace loads the unwinder, which allocates: do it now.
@@ -176,7 +186,10 @@ void printSites(std::ostream& out, size_t top) {
     std::map<void*, std::string> names = describe(pcs);
     if (sites.empty()) out << "no allocation was made while recording\n";
     for (const Site* s : sites) {
-        out << s->count << (s->game ? " allocations from:\n" : " allocations on another thread (not the game's) from:\n");
+        out << s->count
+            << (s->thread == ThreadKind::Game      ? " allocations from:\n"
+                : s->thread == ThreadKind::Present ? " allocations on the present thread from:\n"
+                                                   : " allocations on another thread (not the game's) from:\n");
         // The stack down to the benchmark's own frame loop.
         for (int i = 0; i < s->depth; ++i) {
             const std::string& name = names[s->pcs[i]];
@@ -223,6 +236,7 @@ void* __libc_realloc(void*, size_t);
 static void countMalloc() {
     gMalloc.fetch_add(1, std::memory_order_relaxed);
     if (tGameThread) gGameMalloc.fetch_add(1, std::memory_order_relaxed);
+    if (tPresentThread) gPresentMalloc.fetch_add(1, std::memory_order_relaxed);
     if (gSiteRecording && !tInNew) recordSite();
 }
 void* malloc(size_t size) {

@@ -22,9 +22,14 @@ bool mallocCounted();
 void countThisThreadAsTheGames();
 uint64_t gameNewCount();
 uint64_t gameMallocCount();
+// The thread that calls this shows the window's frames: its allocations are counted apart from
+// the game's and from the other threads'.
+void countThisThreadAsThePresents();
+uint64_t presentMallocCount();
 
 // Call stacks of operator new, kept while recording() is true; at most kMaxSites distinct ones.
-// Each stack is kept with the kind of thread it was made on (the game's or another).
+// Each stack is kept with the kind of thread it was made on (the game's, the present thread or
+// another).
 void enableSiteRecording();
 void setRecording(bool on);
 // Prints the recorded stacks, the most frequent first, with their functions and lines.

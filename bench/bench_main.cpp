@@ -70,6 +70,7 @@
 #include "platform/art_library.h"
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
+#include "platform/presentation.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
 #include "platform/ui_canvas.h"
@@ -205,20 +206,23 @@ ObjectCounts countObjects(const Scene& scene) {
 double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
 
 // Heap allocations counted so far, on the game's thread and on the others. The C counts hold
-// the C++ ones (operator new takes its memory from malloc).
+// the C++ ones (operator new takes its memory from malloc). The present thread, where a window
+// shows its frames on one, is counted on its own, not with the others.
 struct HeapCounts {
-    uint64_t gameNew = 0, gameMalloc = 0, otherMalloc = 0;
+    uint64_t gameNew = 0, gameMalloc = 0, otherMalloc = 0, presentMalloc = 0;
     static HeapCounts now() {
-        const uint64_t game = gameMallocCount();
-        return {gameNewCount(), game, mallocCount() - game};
+        const uint64_t game = gameMallocCount(), present = presentMallocCount();
+        return {gameNewCount(), game, mallocCount() - game - present, present};
     }
     HeapCounts operator-(const HeapCounts& b) const {
-        return {gameNew - b.gameNew, gameMalloc - b.gameMalloc, otherMalloc - b.otherMalloc};
+        return {gameNew - b.gameNew, gameMalloc - b.gameMalloc, otherMalloc - b.otherMalloc,
+                presentMalloc - b.presentMalloc};
     }
     HeapCounts& operator+=(const HeapCounts& b) {
         gameNew += b.gameNew;
         gameMalloc += b.gameMalloc;
         otherMalloc += b.otherMalloc;
+        presentMalloc += b.presentMalloc;
         return *this;
     }
     bool any() const { return gameNew || gameMalloc; }
@@ -648,10 +652,14 @@ int runWindow(const Options& o) {
     const PlayerController* player = playerObject ? playerObject->get<PlayerController>() : nullptr;
 
     const size_t expected = size_t(o.seconds * 60.0) + 600;
-    Series interval, busy, present;
+    Series interval, busy, present, showWait;
     interval.reserve(expected);
     busy.reserve(expected);
     present.reserve(expected);
+    showWait.reserve(expected);
+    // Where the frames are shown on a thread of their own, that thread's allocations are counted
+    // under their own key.
+    session.presentation().onPresentThread = [] { countThisThreadAsThePresents(); };
     double launchS = -1, titleS = -1, longest = 0, maxAtS = 0, cpuAtFirst = 0;
     int64_t framesOver33 = 0;
     Clock::time_point first{}, previous{};
@@ -693,6 +701,7 @@ int runWindow(const Options& o) {
         previous = t.start;
         busy.add(t.busyMs);
         present.add(t.presentMs);
+        showWait.add(t.showWaitMs);
     };
     if (o.allocSites) enableSiteRecording();
     session.run(RunLimits{std::nullopt, o.seconds});
@@ -719,6 +728,8 @@ int runWindow(const Options& o) {
     out[k + "frames_over_33ms"] = framesOver33;
     out[k + "busy_ms_mean"] = round4(busy.mean());
     out[k + "present_ms_mean"] = round4(present.mean());
+    out[k + "present_thread"] = session.presentation().presentsOnItsOwnThread();
+    out[k + "present_wait_ms_mean"] = round4(showWait.mean());
     out[k + "cpu_cores"] = round4(cores);
     out[k + "rss_mb"] = round4(peakRssMb());
     const uint64_t counted = steadyFrames > 0 ? uint64_t(steadyFrames - 1) : 0;
@@ -729,6 +740,7 @@ int runWindow(const Options& o) {
     if (mallocCounted()) {
         out[k + "mallocs_per_frame"] = perFrame(steady.gameMalloc);
         out[k + "other_threads_mallocs_per_frame"] = perFrame(steady.otherMalloc);
+        out[k + "present_thread_mallocs_per_frame"] = perFrame(steady.presentMalloc);
     }
     if (o.json) {
         std::cout << out.dump() << "\n";

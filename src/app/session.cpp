@@ -145,6 +145,8 @@ Session::Session(SessionConfig config) : config_(std::move(config)) {
 }
 
 Session::~Session() {
+    // What goes below may let go of textures or speak to the window: the picture in flight first.
+    if (presentation_) presentation_->finishPresenting();
     if (prefs_) prefs_->flush();
     // The ad stand-in draws as an overlay of the presentation's renderer and takes itself off it
     // when it goes, so it goes while the renderer is still there. The presentation goes next: it
@@ -185,6 +187,9 @@ void Session::frame() { frame(float(kHeadlessFrameTime)); }
 void Session::frame(float unscaledDt) {
     if (finished()) return;
     const auto start = std::chrono::steady_clock::now();
+    // The previous frame may still be on its way to the window on the present thread: this frame
+    // draws into the same pixels, and its script lines and routines may let go of textures.
+    presentation_->finishPresenting();
     // A tapped key goes up in the frame after the one that saw it go down.
     auto seen = std::remove_if(taps_.begin(), taps_.end(), [this](const Tap& t) {
         if (t.framesRunBefore >= framesRun_) return false;
@@ -209,6 +214,7 @@ void Session::frame(float unscaledDt) {
         t.start = start;
         const Presentation::PresentTiming& shown = presentation_->lastPresent();
         t.presentMs = shown.showMs;
+        t.showWaitMs = shown.showWaitMs;
         t.busyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - shown.waitMs;
         onFrameTimed(t);
     }
@@ -249,6 +255,7 @@ void Session::run(const RunLimits& limits) {
     }
     // Lines due exactly at the end (a `dump` at the last second) still run.
     if (!finished()) runDueLines();
+    presentation_->finishPresenting();  // the window is the caller's again
 }
 
 void Session::runDueLines() {

@@ -9,7 +9,9 @@
 //
 // - headless: every frame is exactly 1/60 s of unscaled time and frames run as fast as they can;
 // - windowed: frames follow the wall clock, the window's events are read before each frame and
-//   the picture is shown after it, at most at the scene's target frame rate.
+//   the picture is shown after it, at most at the scene's target frame rate. Where the
+//   presentation shows frames on a thread of its own, the next frame first waits until the
+//   picture before it is up.
 //
 // Script lines run at the start of the first frame whose start time is at or after their time,
 // before that frame's input step, so a key pressed at T is seen by the frame starting at T.
@@ -86,7 +88,8 @@ struct SessionConfig {
 struct FrameTiming {
     std::chrono::steady_clock::time_point start;  // when the frame began
     double busyMs = 0;     // the whole frame less the sleep that holds the target frame rate
-    double presentMs = 0;  // showing the picture in the window
+    double presentMs = 0;  // showing the picture in the window (on the present thread: the latest shown)
+    double showWaitMs = 0;  // waiting for the present thread to finish the frame before (part of busyMs)
 };
 
 struct RunLimits {

@@ -41,14 +41,35 @@ public:
     std::function<void()> onAppPause;
     // Renders the scene as it stands into a PNG of the window's size (headless: 1280x720).
     virtual bool saveScreenshot(const std::filesystem::path& file, std::string& error) = 0;
-    // Shows the rendered frame (windowed); waits for vsync.
+    // Shows the rendered frame (windowed) and holds the target frame rate: waits for vsync, or
+    // hands the frame to the present thread (see presentsOnItsOwnThread) and sleeps out the rest
+    // of the frame's period.
     virtual void present() = 0;
+    // Where frames are shown on a thread of their own, waits until the frame handed over is
+    // shown: after this the window and SDL's video may be used again. The presentation's own
+    // calls that touch the window (events, screenshots, the next present, loading, its end) do
+    // this themselves; the session does it at the start of every frame, before anything of the
+    // frame can draw or let go of a texture. Elsewhere nothing is in flight and this returns.
+    virtual void finishPresenting() {}
+    // Whether frames are handed to a thread of their own to be shown (the software renderer on
+    // the window's own pixels); otherwise present() shows them on the calling thread.
+    virtual bool presentsOnItsOwnThread() const { return false; }
+    // Called on the present thread before each frame it shows (the benchmark counts that
+    // thread's allocations apart with it; tests hold a frame in flight with it).
+    std::function<void()> onPresentThread;
 
-    // What the latest present() took: showing the picture, and sleeping afterwards to hold the
-    // target frame rate where the display does not pace the window. Zero headless.
+    // What the latest present() took, zero headless:
+    // - showMs: showing the picture. On the present thread this is the latest frame whose
+    //   showing has finished (the one before the frame just handed over);
+    // - waitMs: the sleep afterwards that holds the target frame rate where the display does not
+    //   pace the window;
+    // - showWaitMs: how long the frame's own thread waited for the present thread since the
+    //   previous present() (a frame still being shown when the next one began): part of the
+    //   frame's busy time, not of its sleep.
     struct PresentTiming {
         double showMs = 0;
         double waitMs = 0;
+        double showWaitMs = 0;
     };
     const PresentTiming& lastPresent() const { return lastPresent_; }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/overlay.h"
+#include "platform/present_thread.h"
 
 namespace lm {
 
@@ -50,6 +51,24 @@ bool drawsOnTheProcessor(SDL_Renderer* renderer) {
     if (!name) return false;
     for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
         if (std::strstr(name, cpu)) return true;
+    return false;
+}
+
+// Whether the software renderer's picture goes to the window through the video driver's own
+// framebuffer (not through a texture of another renderer), on a driver whose framebuffer may be
+// updated from a thread other than the one that made the window, one call at a time: X11 (SDL
+// starts Xlib with XInitThreads), and the drivers without a display.
+bool framebufferShownFromAnyThread(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strcmp(info.name, "software") != 0) return false;
+    // SDL takes a texture of another renderer for the window's pixels unless this says not to.
+    const char* accel = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    if (!accel || !(*accel == '0' || SDL_strcasecmp(accel, "false") == 0 || SDL_strcasecmp(accel, "software") == 0))
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    for (const char* any : {"x11", "dummy", "offscreen"})
+        if (std::strcmp(driver, any) == 0) return true;
     return false;
 }
 
@@ -102,6 +121,16 @@ SdlPresentation::SdlPresentation(Scene& scene, const PresentationOptions& option
         renderer_.drawEveryFrame = true;
         renderer_.prepareAhead = true;
         cover_ = std::make_unique<LoadingCover>(options.fontPath, art_);
+        // Putting the software renderer's picture up waits for the display server to copy it
+        // (about a millisecond at 1280x720 on X11) and allocates the server's reply: that is done
+        // on a thread of its own while the game's thread goes on to its pacing sleep. A GPU
+        // renderer (paced by vsync) shows its frames where it draws them. (SDL's software
+        // renderer reports vsync too but does not wait for it: the session's loop paces it.)
+        if (framebufferShownFromAnyThread(sdlRenderer_))
+            presenter_ = std::make_unique<PresentThread>([this] {
+                if (onPresentThread) onPresentThread();
+                SDL_RenderPresent(sdlRenderer_);
+            });
     }
     scene_.addSubsystem(&renderer_);
     scene_.provide<Renderer>(&renderer_);
@@ -109,6 +138,7 @@ SdlPresentation::SdlPresentation(Scene& scene, const PresentationOptions& option
 }
 
 SdlPresentation::~SdlPresentation() {
+    presenter_.reset();  // the frame in flight is shown before anything it uses goes
     scene_.removeSubsystem(&renderer_);
     if (scene_.service<Renderer>() == &renderer_) scene_.provide<Renderer>(nullptr);
     if (scene_.service<Presentation>() == this) scene_.provide<Presentation>(nullptr);
@@ -139,6 +169,7 @@ void SdlPresentation::ensureOffscreen() {
 
 bool SdlPresentation::pumpEvents() {
     if (headless_) return true;
+    finishPresenting();  // reading events may resize the window or change its mode
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
     return !closed_;
@@ -237,6 +268,7 @@ void SdlPresentation::handleEvent(const SDL_Event& e) {
 
 bool SdlPresentation::saveScreenshot(const std::filesystem::path& file, std::string& error) {
     if (headless_) ensureOffscreen();
+    finishPresenting();
     if (!sdlRenderer_) {
         error = std::string("no renderer for the screenshot: ") + SDL_GetError();
         return false;
@@ -271,15 +303,29 @@ bool SdlPresentation::saveScreenshot(const std::filesystem::path& file, std::str
     return ok;
 }
 
+void SdlPresentation::finishPresenting() {
+    if (presenter_) showWaitMs_ += presenter_->settle();
+}
+
 void SdlPresentation::present() {
     lastPresent_ = {};
     if (headless_ || !sdlRenderer_) return;
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     auto millis = [frequency](uint64_t ticks) { return double(ticks) * 1000.0 / double(frequency); };
-    const uint64_t before = SDL_GetPerformanceCounter();
-    SDL_RenderPresent(sdlRenderer_);
-    const uint64_t shown = SDL_GetPerformanceCounter();
-    lastPresent_.showMs = millis(shown - before);
+    uint64_t shown = 0;
+    if (presenter_) {
+        finishPresenting();
+        lastPresent_.showMs = presenter_->lastShowMs();
+        lastPresent_.showWaitMs = showWaitMs_;
+        showWaitMs_ = 0;
+        presenter_->handOver();
+        shown = SDL_GetPerformanceCounter();
+    } else {
+        const uint64_t before = SDL_GetPerformanceCounter();
+        SDL_RenderPresent(sdlRenderer_);
+        shown = SDL_GetPerformanceCounter();
+        lastPresent_.showMs = millis(shown - before);
+    }
     if (vsync_) return;
     // Without vsync, hold the frame rate at the target instead of spinning.
     const int fps = std::max(1, scene_.time().targetFrameRate);
@@ -302,6 +348,7 @@ void SdlPresentation::beforeLoading(std::vector<LoadStep>&) {
 
 void SdlPresentation::loadProgress(float done, const std::string&) {
     if (headless_ || !cover_) return;
+    finishPresenting();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
     // Redraw at most about thirty times a second; vsync would otherwise slow the loading down.

@@ -1,7 +1,8 @@
 #pragma once
 // The SDL presentation: a window with a hardware renderer (falling back to software), or,
 // headless, an offscreen 1280x720 surface with SDL's software renderer that is made only when a
-// screenshot is asked for. Either way a Renderer is provided to the scene as a service, so
+// screenshot is asked for. The software renderer's frames are shown on a thread of their own
+// (PresentThread); every call here that touches the window first waits for the frame in flight. Either way a Renderer is provided to the scene as a service, so
 // overlays can register with it in every session.
 #include <array>
 #include <cstdint>
@@ -21,6 +22,8 @@ union SDL_Event;
 
 namespace lm {
 
+class PresentThread;
+
 class SdlPresentation final : public Presentation {
 public:
     // Uses the scene's ArtLibrary service, or loads one from options.assetDir / "art" and
@@ -31,6 +34,10 @@ public:
     bool pumpEvents() override;
     bool saveScreenshot(const std::filesystem::path& file, std::string& error) override;
     void present() override;
+    void finishPresenting() override;
+    bool presentsOnItsOwnThread() const override { return presenter_ != nullptr; }
+    // The thread that shows the frames, or null where present() shows them itself.
+    const PresentThread* presentThread() const { return presenter_.get(); }
 
     // One window event: keys into the scene's input (repeats ignored, the Android back button as
     // Escape, F11 toggles fullscreen), pointers to the scene's PointerSink, focus loss releases
@@ -65,6 +72,10 @@ private:
     bool closed_ = false;
     bool vsync_ = false;
     uint64_t lastShown_ = 0;      // performance counter
+    // Frames shown on a thread of their own (the software renderer on the window's pixels), and
+    // what this thread waited for it since the last present().
+    std::unique_ptr<PresentThread> presenter_;
+    double showWaitMs_ = 0;
     uint64_t lastCoverDraw_ = 0;  // milliseconds
     // Pointers that are down, so focus loss can cancel them.
     bool mouseDown_ = false;

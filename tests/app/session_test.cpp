@@ -1,7 +1,9 @@
 // The session: when script lines run, what set and click do and refuse, and what the dump holds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,10 +15,14 @@
 #include "app/session.h"
 #include "platform/click_service.h"
 #include "platform/clock.h"
+#include "platform/present_thread.h"
+#include "platform/presentation.h"
+#include "platform/sdl_presentation.h"
 #include "platform/scene.h"
 #include "platform/sound_journal.h"
 #include "platform/system.h"
 #include "support/game_harness.h"
+#include "support/held_present.h"
 
 namespace lm {
 namespace {
@@ -383,6 +389,53 @@ TEST_F(SessionTest, AFailedScreenshotIsRefused) {
     ordered_json refused = game->dumpJson()["refused"];
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_FALSE(refused[0]["reason"].get<std::string>().empty());
+}
+
+
+// In a window whose frames are shown on the present thread, a frame begins by waiting for the
+// picture before it: its script lines (which may change a world and let go of textures) never
+// run while the window is being updated.
+TEST(WindowedSession, AFrameBeginsOnlyOnceThePictureBeforeItIsShown) {
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); !driver || std::string(driver) != "dummy")
+        GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    struct InFlightClicks final : ClickService {
+        const PresentThread* thread = nullptr;
+        std::vector<bool> inFlight;  // at each click
+        bool click(std::string_view, std::string&) override {
+            inFlight.push_back(thread && thread->inFlight());
+            return true;
+        }
+    } clicks;
+    TempDir dir;
+    SessionConfig config;
+    config.headless = false;
+    config.dataDir = dir.path() / "data";
+    config.seed = 1;
+    config.assetDir = LOLLIMERE_ASSET_DIR;
+    config.sceneDataDir = dir.path() / "no-scene-data";
+    config.assemble = [&](Scene& scene, const AssemblyContext&) { scene.provide<ClickService>(&clicks); };
+    auto session = std::make_unique<Session>(std::move(config));
+    auto* window = dynamic_cast<SdlPresentation*>(&session->presentation());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->presentsOnItsOwnThread());
+    const PresentThread* thread = window->presentThread();
+    clicks.thread = thread;
+    test::HeldPresent held;
+    window->onPresentThread = [&] { held.show(); };
+    session->setScript(parseScript("0.01 click Shop.open\n", "test"));
+
+    held.hold();
+    session->frame(1.0f / 60.0f);  // hands its picture over, held in flight
+    const int shown = held.shownWhen([thread] { return thread->waiting(); }, [&] { session->frame(1.0f / 60.0f); });
+    EXPECT_EQ(clicks.inFlight, (std::vector<bool>{false})) << "the script line ran while the picture was being shown";
+    EXPECT_GE(shown, 1);
+
+    // The session's end waits for the last picture too.
+    window->finishPresenting();
+    held.hold();
+    session->frame(1.0f / 60.0f);
+    const int atEnd = held.shownWhen([thread] { return thread->waiting(); }, [&] { session.reset(); });
+    EXPECT_EQ(atEnd, 3);
 }
 
 }  // namespace
